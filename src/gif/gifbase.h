@@ -1,0 +1,13 @@
+// The constant tables of the GIF format that the descriptor readers and the pixel placement
+// share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Only the six characters take part in the comparison; the zero byte ends the string.
+inline constexpr std::array<char, 7> GIFsignature{'G', 'I', 'F', '8', '7', 'a', '\0'};
+
+// Interlace passes 0 to 3, then a resting pass 4 that holds further rows on the top row.
+inline constexpr std::array<int16_t, 5> BaseLine{0, 4, 2, 1, 0};    // first row of the pass
+inline constexpr std::array<int16_t, 5> LineOffset{8, 8, 4, 2, 0};  // row step within it

@@ -1,0 +1,83 @@
+#include "gif/gifreade.h"
+
+#include <array>
+
+#include "gif/gifbase.h"
+
+namespace {
+
+constexpr int kScreenDescBytes = 13;  // signature and screen descriptor
+constexpr int kImageDescBytes = 9;
+
+template <std::size_t N>
+bool read_record(ByteSource get_byte, std::array<uint8_t, N>& record) {
+  for (uint8_t& byte : record) {
+    const int16_t value = get_byte();
+    if (value < 0) return false;
+    byte = static_cast<uint8_t>(value);
+  }
+  return true;
+}
+
+uint16_t word_at(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+// 1 shifted left by the bits per pixel in a 16-bit word: 512 to 16384 for 9 to 14 bits,
+// -32768 for 15 and 0 for 16, when the reserved bit 3 is set.
+int16_t color_count(uint8_t flags) {
+  const unsigned bits_per_pixel = (flags & 0x0Fu) + 1;
+  return static_cast<int16_t>(static_cast<uint16_t>(1u << bits_per_pixel));
+}
+
+// Reads count entries, storing the first capacity of them.
+int16_t read_color_map(ByteSource get_byte, int16_t count, ColorMapEntry* color_map,
+                       int16_t capacity) {
+  if (count <= 0) return kDescRead;
+  for (int16_t i = 0; i < count; ++i) {
+    std::array<uint8_t, 3> entry;
+    if (!read_record(get_byte, entry)) return kDescFailed;
+    if (i < capacity) color_map[i] = ColorMapEntry{entry[0], entry[1], entry[2]};
+  }
+  return kDescRead;
+}
+
+}  // namespace
+
+int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
+                       uint16_t* color_resolution, uint16_t* background, int16_t* num_colors,
+                       ColorMapEntry* color_map, int16_t capacity) {
+  std::array<uint8_t, kScreenDescBytes> record;
+  if (!read_record(get_byte, record)) return kDescFailed;
+  for (int i = 0; i < 6; ++i) {
+    if (record[i] != static_cast<uint8_t>(GIFsignature[i])) return kDescFailed;
+  }
+  const uint8_t flags = record[10];
+  *width = word_at(&record[6]);
+  *height = word_at(&record[8]);
+  *color_resolution = static_cast<uint16_t>(((flags & 0x70) >> 4) + 1);
+  *num_colors = color_count(flags);
+  *background = record[11];
+  if ((flags & kMapPresentFlag) == 0) {
+    *num_colors = 0;
+    return kDescRead;
+  }
+  return read_color_map(get_byte, *num_colors, color_map, capacity);
+}
+
+int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top, uint16_t* width,
+                      uint16_t* height, uint16_t* interlaced, int16_t* num_colors,
+                      ColorMapEntry* color_map, int16_t capacity) {
+  std::array<uint8_t, kImageDescBytes> record;
+  if (!read_record(get_byte, record)) return kDescFailed;
+  const uint8_t flags = record[8];
+  *left = word_at(&record[0]);
+  *top = word_at(&record[2]);
+  *width = word_at(&record[4]);
+  *height = word_at(&record[6]);
+  *num_colors = color_count(flags);
+  *interlaced = (flags & kInterlacedFlag) ? 1 : 0;
+  if ((flags & kMapPresentFlag) == 0) {
+    *num_colors = 0;
+    return kDescRead;
+  }
+  return read_color_map(get_byte, *num_colors, color_map, capacity);
+}

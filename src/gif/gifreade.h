@@ -1,0 +1,27 @@
+// The readers of the signature, the screen and image descriptors and their colour maps.
+#pragma once
+
+#include <cstdint>
+
+// A routine that returns the next byte, 0..255, or a negative value when none can be had.
+using ByteSource = int16_t (*)();
+
+inline constexpr int16_t kDescRead = -1;    // everything was read
+inline constexpr int16_t kDescFailed = 0;   // the source ran dry, or the signature differs
+
+inline constexpr uint8_t kMapPresentFlag = 0x80;
+inline constexpr uint8_t kInterlacedFlag = 0x40;
+
+// One colour map entry as the file stores it.
+struct ColorMapEntry {
+  uint8_t red, green, blue;
+};
+static_assert(sizeof(ColorMapEntry) == 3);
+
+int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
+                       uint16_t* color_resolution, uint16_t* background, int16_t* num_colors,
+                       ColorMapEntry* color_map, int16_t capacity);
+
+int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top, uint16_t* width,
+                      uint16_t* height, uint16_t* interlaced, int16_t* num_colors,
+                      ColorMapEntry* color_map, int16_t capacity);

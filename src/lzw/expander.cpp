@@ -1,0 +1,182 @@
+#include "lzw/expander.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "raster/putcode.h"
+#include "viewer/bytereader.h"
+
+int16_t Code_Size = 0, Clear_Code = 0, End_Code = 0, First_Free = 0, Next_Free = 0,
+        Size_Limit = 0;
+int16_t Bit_Offset = 0, Block_Left = 0;
+std::array<uint8_t, kCodeWindowBytes> Code_Window{};
+int16_t Prev_Code = 0, First_Char = 0;
+
+namespace {
+
+constexpr int16_t kMinRootSize = 2;
+constexpr int16_t kMaxRootSize = 9;
+constexpr int16_t kWindowBits = kCodeWindowBytes * 8;
+
+CodeTableEntry* Code_Table = nullptr;
+
+// Once the block terminator is read nothing more is read for the image, and codes may only
+// come from the data bytes that the window holds.
+bool Data_Ended = false;
+int16_t Window_Data_Bits = 0;  // bits of window bytes 0.. that hold this image's data
+
+// Moves the unread bytes from byte_index on to the front and fills the rest of the window
+// from the data sub-blocks. False when the byte source ran dry.
+bool Refill_Window(int16_t byte_index) {
+  const int16_t kept = static_cast<int16_t>(kCodeWindowBytes - byte_index);
+  std::memmove(Code_Window.data(), Code_Window.data() + byte_index, kept);
+  int16_t data_bytes = static_cast<int16_t>(Window_Data_Bits / 8 - byte_index);
+  if (data_bytes < 0) data_bytes = 0;
+  for (int16_t position = kept; position < kCodeWindowBytes && !Data_Ended; ++position) {
+    if (Block_Left == 0) {
+      const int16_t count = Get_Code();
+      if (count < 0) return false;
+      if (count == 0) {
+        Data_Ended = true;
+        break;
+      }
+      Block_Left = count;
+    }
+    const int16_t byte = Get_Code();
+    if (byte < 0) return false;
+    Code_Window[position] = static_cast<uint8_t>(byte);
+    --Block_Left;
+    data_bytes = static_cast<int16_t>(position + 1);
+  }
+  Window_Data_Bits = static_cast<int16_t>(data_bytes * 8);
+  return true;
+}
+
+void push(int16_t& depth, int16_t character) {
+  Code_Table[depth++].Stack_Byte = static_cast<uint8_t>(character);
+}
+
+// Hands on the string of code c, first character first, and makes the next entry. Every
+// entry's Prefix is below its own number, so the walk ends and never reads an entry that was
+// not written since the last clear code; it pushes at most 4,092 characters.
+int16_t Expand_Code(int16_t c) {
+  const int16_t code_read = c;
+  int16_t depth = 0;
+  if (c >= Next_Free) {
+    push(depth, First_Char);
+    c = Prev_Code;
+  }
+  while (c >= First_Free) {
+    push(depth, Code_Table[c].Suffix);
+    c = static_cast<int16_t>(Code_Table[c].Prefix);
+  }
+  First_Char = c;
+  push(depth, c);
+  while (depth > 0) {
+    const int16_t stop = Put_Code(Code_Table[--depth].Stack_Byte);
+    if (stop != kKeepDecoding) return stop;
+  }
+  // A full table takes no more entries; its codes are decoded as it stands until a clear code.
+  if (Next_Free < kTableEntries) {
+    Code_Table[Next_Free].Prefix = static_cast<uint16_t>(Prev_Code);
+    Code_Table[Next_Free].Suffix = static_cast<uint8_t>(First_Char);
+    ++Next_Free;
+  }
+  Prev_Code = code_read;
+  if (Next_Free >= Size_Limit && Code_Size < kMaxCodeSize) {
+    ++Code_Size;
+    Size_Limit = static_cast<int16_t>(Size_Limit * 2);
+  }
+  return kKeepDecoding;
+}
+
+int16_t Decode_Codes(int16_t root_size) {
+  // The image starts as if after a clear code, so data without a leading clear code decode
+  // from a fresh table instead of from a previous image's codes.
+  bool run_started = false;
+  for (;;) {
+    const int16_t c = Next_Code();
+    if (c < 0) return kNoMoreCodes;
+    if (c == End_Code) return kImageEnded;
+    if (c == Clear_Code) {
+      Init_Codes(root_size);
+      run_started = false;
+    } else if (!run_started) {
+      // A run must begin with a root code; any other code there names no string and is dropped.
+      if (c < Clear_Code) {
+        Prev_Code = c;
+        First_Char = c;
+        run_started = true;
+        const int16_t stop = Put_Code(static_cast<uint16_t>(c));
+        if (stop != kKeepDecoding) return stop;
+      }
+    } else if (c <= Next_Free) {
+      const int16_t stop = Expand_Code(c);
+      if (stop != kKeepDecoding) return stop;
+    }
+    // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+  }
+}
+
+}  // namespace
+
+void Init_Codes(int16_t root_size) {
+  Code_Size = static_cast<int16_t>(root_size + 1);
+  Clear_Code = static_cast<int16_t>(1 << root_size);
+  End_Code = static_cast<int16_t>(Clear_Code + 1);
+  First_Free = static_cast<int16_t>(Clear_Code + 2);
+  Next_Free = First_Free;
+  Size_Limit = static_cast<int16_t>(1 << Code_Size);
+}
+
+void Start_Codes() {
+  Bit_Offset = kWindowBits;
+  Block_Left = 0;
+  Data_Ended = false;
+  Window_Data_Bits = 0;
+}
+
+int16_t Next_Code() {
+  int16_t byte_index = static_cast<int16_t>(Bit_Offset >> 3);
+  const int16_t shift = static_cast<int16_t>(Bit_Offset & 7);
+  if (byte_index >= kWindowRefillByte) {
+    if (!Refill_Window(byte_index)) return kNoMoreCodes;
+    Bit_Offset = shift;
+    byte_index = 0;
+  }
+  // Before the terminator the window is full, and this never holds.
+  if (Bit_Offset + Code_Size > Window_Data_Bits) return kNoMoreCodes;
+  Bit_Offset = static_cast<int16_t>(Bit_Offset + Code_Size);
+  const uint32_t bits = uint32_t{Code_Window[byte_index]} |
+                        uint32_t{Code_Window[byte_index + 1]} << 8 |
+                        uint32_t{Code_Window[byte_index + 2]} << 16;
+  return static_cast<int16_t>((bits >> shift) & Code_Masks[Code_Size]);
+}
+
+int16_t Expand_Data() {
+  Code_Table = static_cast<CodeTableEntry*>(std::malloc(kTableEntries * sizeof(CodeTableEntry)));
+  if (Code_Table == nullptr) return kNoTableMemory;
+  int16_t result;
+  const int16_t root_size = Get_Code();
+  if (root_size < 0) {
+    result = kNoMoreCodes;
+  } else if (root_size < kMinRootSize || root_size > kMaxRootSize) {
+    result = kBadCodeSize;
+  } else {
+    Init_Codes(root_size);
+    Start_Codes();
+    result = Decode_Codes(root_size);
+  }
+  std::free(Code_Table);
+  Code_Table = nullptr;
+  return result;
+}
+
+void reset_expander() {
+  Code_Size = Clear_Code = End_Code = First_Free = Next_Free = Size_Limit = 0;
+  Bit_Offset = Block_Left = 0;
+  Code_Window.fill(0);
+  Prev_Code = First_Char = 0;
+  Data_Ended = false;
+  Window_Data_Bits = 0;
+}

@@ -1,0 +1,13 @@
+// Console output: formatted text to standard output, at the cursor of the text screen when
+// standard output is the screen.
+#pragma once
+
+#include <cstdint>
+
+// Each print is flushed before it returns, so that it starts at the cursor placed before it.
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when standard output is the screen, so that printed text moves the cursor.
+extern bool console_on_screen;
+// False only under the recording front end, which keeps test output clean.
+extern bool console_to_stdout;

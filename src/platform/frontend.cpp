@@ -1,0 +1,35 @@
+#include "platform/frontend.h"
+
+#include <time.h>
+
+namespace {
+
+constexpr int64_t kRefreshInterval_ns = 50'000'000;  // about 20 views a second
+int64_t last_refresh_ns = 0;
+
+int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+void ignore_mode(uint8_t, uint8_t) {}
+void ignore_clear(uint8_t) {}
+void ignore_cursor(int16_t, int16_t) {}
+void ignore_text(const char*, std::size_t) {}
+bool no_key_wait(uint8_t*) { return false; }
+void ignore_beep(uint16_t) {}
+void nothing() {}
+
+}  // namespace
+
+const FrontEnd none_front_end{"none",      ignore_mode, ignore_clear, ignore_cursor, ignore_text,
+                              no_key_wait, ignore_beep, nothing,      nothing};
+const FrontEnd* front_end = &none_front_end;
+
+void front_end_tick() {
+  const int64_t now_ns = monotonic_ns();
+  if (now_ns - last_refresh_ns < kRefreshInterval_ns) return;
+  last_refresh_ns = now_ns;
+  front_end->refresh();
+}

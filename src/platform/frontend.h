@@ -1,0 +1,28 @@
+// What shows the emulated machine to the user. The services call these hooks after they have
+// updated the model; a front end never changes what the program sees.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct FrontEnd {
+  const char* name;
+  void (*video_mode_set)(uint8_t old_mode, uint8_t new_mode);
+  void (*screen_cleared)(uint8_t attribute);
+  void (*cursor_placed)(int16_t row, int16_t column);
+  void (*console_written)(const char* text, std::size_t length);
+  // Waits for a key itself and returns true, or returns false to leave the wait to the
+  // keyboard service.
+  bool (*key_wait)(uint8_t* key);
+  void (*beeped)(uint16_t divisor);
+  // Called now and then while a picture is drawn, and before every key wait.
+  void (*refresh)();
+  // Gives back everything it took from the terminal or the desktop; may run more than once.
+  void (*shut_down)();
+};
+
+extern const FrontEnd none_front_end;  // shows nothing anywhere
+extern const FrontEnd* front_end;
+
+// Lets the front end refresh the view at a modest rate; cheap enough for every file read.
+void front_end_tick();

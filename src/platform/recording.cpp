@@ -1,0 +1,60 @@
+#include "platform/recording.h"
+
+#include "platform/console.h"
+#include "platform/frontend.h"
+#include "platform/settings.h"
+
+std::vector<std::string> recorded_events;
+std::deque<uint8_t> scripted_keys;
+
+namespace {
+
+void record_mode(uint8_t, uint8_t new_mode) {
+  recorded_events.push_back("mode " + std::to_string(new_mode));
+}
+void record_clear(uint8_t attribute) {
+  recorded_events.push_back("clear " + std::to_string(attribute));
+}
+void record_cursor(int16_t row, int16_t column) {
+  recorded_events.push_back("cursor " + std::to_string(row) + " " + std::to_string(column));
+}
+void record_text(const char* text, std::size_t length) {
+  recorded_events.push_back("text " + std::string(text, length));
+}
+bool record_key_wait(uint8_t* key) {
+  recorded_events.push_back("key");
+  *key = 0;
+  if (!scripted_keys.empty()) {
+    *key = scripted_keys.front();
+    scripted_keys.pop_front();
+  }
+  return true;
+}
+void record_beep(uint16_t divisor) {
+  recorded_events.push_back("beep " + std::to_string(divisor));
+}
+void nothing() {}
+
+const FrontEnd recording_front_end{"recording", record_mode,     record_clear,
+                                   record_cursor, record_text,   record_key_wait,
+                                   record_beep,   nothing,       nothing};
+
+}  // namespace
+
+void use_recording_front_end() {
+  front_end = &recording_front_end;
+  console_on_screen = true;
+  console_to_stdout = false;
+  settings = Settings{};
+  settings.audio = AudioChoice::kNone;
+  recorded_events.clear();
+  scripted_keys.clear();
+}
+
+std::vector<std::string> recorded_events_starting(const std::string& prefix) {
+  std::vector<std::string> matching;
+  for (const std::string& event : recorded_events) {
+    if (event.compare(0, prefix.size(), prefix) == 0) matching.push_back(event);
+  }
+  return matching;
+}

@@ -1,0 +1,33 @@
+// The 80 by 25 text screen model: characters, attributes and the cursor, kept in step with the
+// screen services and with console output that reaches the screen.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr int16_t kTextRows = 25;
+inline constexpr int16_t kTextColumns = 80;
+inline constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
+
+struct TextCell {
+  char character;
+  uint8_t attribute;
+};
+
+extern std::array<std::array<TextCell, kTextColumns>, kTextRows> text_screen;
+extern int16_t cursor_row;
+extern int16_t cursor_column;
+
+// Fills the screen with blanks in the mode's attribute; the cursor stays where it was.
+void clear_screen();
+// Moves the cursor, clamping each coordinate to the screen.
+void place_cursor(int16_t row, int16_t column);
+
+// Model-only helpers for the services above and for console output.
+void text_screen_fill(uint8_t attribute);
+void text_screen_write(const char* text, std::size_t length);
+std::string text_screen_row(int16_t row);  // the row's characters, trailing blanks removed
+
+void reset_text_screen();

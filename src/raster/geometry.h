@@ -1,0 +1,16 @@
+// The picture geometry: where the current image lies on the screen and where its next pixel
+// goes. 16-bit words compared as unsigned values; sums wrap modulo 65,536.
+#pragma once
+
+#include <cstdint>
+
+extern uint16_t BackdropWidth, BackdropHeight;  // the logical screen; nothing reads them later
+extern uint16_t LeftEdge, TopEdge;              // the image's first column and row, as scaled
+extern uint16_t RightEdge;   // dotx at a row's last pixel
+extern uint16_t BottomEdge;  // the screen row of the image's last drawn row
+extern uint16_t X, Y;        // the screen column and row of the next screen pixel
+extern uint16_t dotx, doty;  // picture column and row counters; their parity drives -w and -h
+extern uint16_t InterlacePass;  // 0..3, then the resting pass 4
+extern uint16_t Interlaced;
+
+void reset_geometry();

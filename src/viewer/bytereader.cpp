@@ -1,0 +1,50 @@
+#include "viewer/bytereader.h"
+
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "viewer/driver.h"
+
+std::array<uint8_t, kBufferBytes> gif_buffer{};
+// The empty state: the next Get_Code reads from the file.
+int16_t buf_count = kBufferBytes;
+int16_t buf_index = kBufferBytes + 1;
+
+int16_t Refill_Buffer() {
+  buf_index = 0;
+  buf_count = file_read(gif_file, gif_buffer.data(), kBufferBytes);
+  if (buf_count < 0) {
+    beep(kReadErrorBeepDivisor);
+    Reset_Input();
+    return kNoByte;
+  }
+  // At end of file buf_count is 0, so every later call reads again and gets -1 again.
+  if (buf_count == 0) return kNoByte;
+  return gif_buffer[buf_index++];
+}
+
+void Reset_Input() {
+  buf_index = kBufferBytes + 1;
+  buf_count = kBufferBytes;
+}
+
+int16_t Skip_Blocks() {
+  int16_t length = Get_Code();
+  while (length > 0) {
+    for (int16_t i = 0; i < length; ++i) {
+      if (Get_Code() < 0) return kBlocksCutShort;
+    }
+    length = Get_Code();
+  }
+  return length == 0 ? kBlocksSkipped : kBlocksCutShort;
+}
+
+int16_t Beep_Wait() {
+  beep(kTrailerBeepDivisor);
+  return wait_key();
+}
+
+void reset_byte_reader() {
+  gif_buffer.fill(0);
+  Reset_Input();
+}

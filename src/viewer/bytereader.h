@@ -1,0 +1,31 @@
+// The byte reader: the bytes of gif_file one at a time from a 4,096-byte buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int16_t kBufferBytes = 4096;
+inline constexpr int16_t kNoByte = -1;           // Get_Code: end of file or a failed read
+inline constexpr int16_t kBlocksSkipped = -1;    // Skip_Blocks: the run's terminator consumed
+inline constexpr int16_t kBlocksCutShort = 0;    // Skip_Blocks: the data ended on the way
+inline constexpr uint16_t kTrailerBeepDivisor = 440;   // about 2,712 Hz
+inline constexpr uint16_t kReadErrorBeepDivisor = 1331;  // about 896 Hz
+
+extern std::array<uint8_t, kBufferBytes> gif_buffer;
+extern int16_t buf_count;
+extern int16_t buf_index;
+
+// Refills the buffer and hands out its first byte, or -1.
+int16_t Refill_Buffer();
+
+// The next byte of the file, 0..255, or -1 when none can be had.
+inline int16_t Get_Code() {
+  if (buf_index >= kBufferBytes || buf_index >= buf_count) return Refill_Buffer();
+  return gif_buffer[buf_index++];
+}
+
+void Reset_Input();
+int16_t Skip_Blocks();
+int16_t Beep_Wait();
+
+void reset_byte_reader();

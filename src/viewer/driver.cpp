@@ -1,0 +1,120 @@
+#include "viewer/driver.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/textscreen.h"
+#include "platform/video.h"
+#include "viewer/bytereader.h"
+#include "viewer/colormap.h"
+#include "viewer/walker.h"
+
+std::array<char, kGifNameBytes> gif_name{};
+uint8_t VMode = 0;
+int16_t gif_file = 0;
+
+namespace {
+
+constexpr uint8_t kReadOnly = 0;
+
+void print_usage() {
+  console_printf("USAGE: Tavik name.GIF -c -w -h\n\n");
+  console_printf("             -c 122 colors; otherwise 16 CGA colors\n");
+  console_printf("             -w display half width picture\n");
+  console_printf("             -h display half high picture");
+}
+
+void print_closing_banner() {
+  place_cursor(7, 1);
+  console_printf("Tavik GIF87a viewer, copyright (c) 2026 the Tavik developers.\n");
+  console_printf("The Graphics Interchange Format is copyright CompuServe Incorporated.\n\n");
+  console_printf("G.I.F.- Graphics Interchange Format\n");
+  console_printf("GIF is a trademark of CompuServe Incorporated.\n");
+  place_cursor(15, 1);
+  console_printf("Tavik shows GIF87a pictures as a 640 by 200, 16-colour PC display would.\n");
+  console_printf("  tavik name.gif [-c] [-w] [-h]\n");
+  console_printf("    -c  match colours to 122 two-pixel mixtures of the 16\n");
+  console_printf("    -w  half width     -h  half height\n");
+  console_printf("  TAVIK_DISPLAY, TAVIK_SNAPSHOT and TAVIK_AUDIO choose where it shows;\n");
+  console_printf("  see the manual page, tavik(1).\n");
+  console_printf("Tavik comes with no warranty.");
+}
+
+char fold_case(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Byte by byte over the whole argument; only the letters A to Z are folded.
+bool same_switch(const char* argument, const char* option) {
+  for (;; ++argument, ++option) {
+    if (fold_case(*argument) != fold_case(*option)) return false;
+    if (*argument == '\0') return true;
+  }
+}
+
+uint8_t switch_flag(const char* argument) {
+  if (same_switch(argument, "-c")) return kColorsOption;
+  if (same_switch(argument, "-w")) return kHalfWidthOption;
+  if (same_switch(argument, "-h")) return kHalfHeightOption;
+  return 0;
+}
+
+}  // namespace
+
+int16_t tavik_main(int16_t argc, const char* const* argv) {
+  clear_screen();
+  place_cursor(5, 1);
+  console_printf("Tavik GIF87a viewer. Copyright (c) 2026 the Tavik developers.");
+  place_cursor(7, 1);
+  console_printf("GIF is a trademark of CompuServe Incorporated.");
+  place_cursor(11, 1);
+  if (argc <= 1) {
+    print_usage();
+    return 0;
+  }
+  // gif_name holds 127 bytes; a longer name is refused rather than cut to another file's name.
+  if (std::strlen(argv[1]) >= kGifNameBytes) {
+    print_usage();
+    return 0;
+  }
+  std::strcpy(gif_name.data(), argv[1]);
+  VMode = 0;
+  for (int16_t i = 2; i < argc; ++i) {
+    const uint8_t flag = switch_flag(argv[i]);
+    if (flag == 0) {
+      print_usage();
+      return 0;
+    }
+    VMode |= flag;
+  }
+  if (gif_name[0] != '\0') {
+    gif_file = file_open(gif_name.data(), kReadOnly);
+    if (gif_file == kOpenFailed) {
+      console_printf("could not open %s\n", gif_name.data());
+    } else {
+      file_close(gif_file);
+      DisplayThePictures();
+    }
+  }
+  clear_screen();
+  print_closing_banner();
+  return 0;
+}
+
+void DisplayThePictures() {
+  set_video_mode(kGraphicsMode);
+  gif_file = file_open(gif_name.data(), kReadOnly);
+  if (gif_file == kOpenFailed) {
+    console_printf("could not open %s\n", gif_name.data());
+  } else {
+    DisplayPictures(RGBColor);
+    Reset_Input();
+    file_close(gif_file);
+  }
+  set_video_mode(kTextMode);
+}
+
+void reset_driver() {
+  gif_name.fill('\0');
+  VMode = 0;
+  gif_file = 0;
+}

@@ -1,0 +1,16 @@
+// The stream walker: the file's block sequence from the screen descriptor to the trailer.
+#pragma once
+
+#include <cstdint>
+
+// Rebuilds ColrMap from the map that ColorMapSource names.
+using ColorMapRoutine = void (*)();
+
+inline constexpr int16_t kImageSeparator = ',';
+inline constexpr int16_t kExtensionIntroducer = '!';
+inline constexpr int16_t kTrailer = ';';
+
+void DisplayPictures(ColorMapRoutine color_map_routine);
+
+// The box and start position of an image for the display options; exposed for tests.
+void Set_Image_Geometry(uint16_t width, uint16_t height);

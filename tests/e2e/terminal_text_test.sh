@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The text screen in a real terminal: banners, usage text and messages at their rows and
+# columns, and the same texts in a file when standard output is redirected.
+set -u
+tavik="$1"
+work="$(mktemp -d)"
+. "$(dirname "$0")/tmux_helpers.sh"
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+run_in_pane "$tavik"
+expect_row 5 " Tavik GIF87a viewer. Copyright (c) 2026 the Tavik developers."
+expect_row 7 " GIF is a trademark of CompuServe Incorporated."
+expect_row 11 " USAGE: Tavik name.GIF -c -w -h"
+expect_row 12 ""
+expect_row 13 "             -c 122 colors; otherwise 16 CGA colors"
+expect_row 14 "             -w display half width picture"
+expect_row 15 "             -h display half high picture"
+expect_row 16 ""
+
+run_in_pane "$tavik $work/missing.gif"
+expect_row 5 ""
+expect_row_starts 7 " Tavik GIF87a viewer, copyright"
+expect_row_starts 8 "The Graphics Interchange Format"
+expect_row 9 ""
+expect_row 10 "G.I.F.- Graphics Interchange Format"
+expect_row 11 "GIF is a trademark of CompuServe Incorporated."
+expect_row_starts 15 " Tavik shows GIF87a pictures"
+expect_row 21 "Tavik comes with no warranty."
+
+run_in_pane "$tavik $work/missing.gif > $work/out.txt"
+grep -q "could not open $work/missing.gif" "$work/out.txt" || fail "message not in the file"
+grep -q "G.I.F.- Graphics Interchange Format" "$work/out.txt" || fail "banner not in the file"
+screen="$(tmux -L "$tmux_socket" capture-pane -p | tr -d ' \n')"
+[ -z "$screen" ] || fail "the pane shows text although output went to a file: $screen"
+
+finish

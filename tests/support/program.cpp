@@ -1,0 +1,46 @@
+#include "support/program.h"
+
+#include <deque>
+#include <string>
+
+#include "lzw/expander.h"
+#include "platform/files.h"
+#include "platform/recording.h"
+#include "platform/textscreen.h"
+#include "platform/video.h"
+#include "raster/geometry.h"
+#include "viewer/bytereader.h"
+#include "viewer/colormap.h"
+#include "viewer/driver.h"
+
+namespace {
+// The bytes must outlive every open of the memory file.
+std::deque<std::vector<uint8_t>> file_contents;
+}  // namespace
+
+void reset_program() {
+  use_recording_front_end();
+  reset_files();
+  file_contents.clear();
+  reset_video();
+  reset_text_screen();
+  reset_driver();
+  reset_byte_reader();
+  reset_color_maps();
+  reset_geometry();
+  reset_expander();
+}
+
+void run_tavik(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"tavik"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  tavik_main(static_cast<int16_t>(argv.size() - 1), argv.data());
+}
+
+void add_file(const std::string& name, const std::vector<uint8_t>& bytes,
+              std::size_t fail_at_byte) {
+  file_contents.push_back(bytes);
+  add_memory_file(name.c_str(), file_contents.back().data(), file_contents.back().size(),
+                  fail_at_byte);
+}
