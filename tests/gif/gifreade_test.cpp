@@ -1,0 +1,193 @@
+#include "gif/gifreade.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "support/bytesource.h"
+
+namespace {
+
+constexpr uint16_t kUntouched = 0xBEEF;
+constexpr int16_t kUntouchedCount = 0x1234;
+
+std::vector<uint8_t> screen_desc(uint8_t flags, std::vector<uint8_t> tail = {}) {
+  std::vector<uint8_t> bytes{'G', 'I', 'F', '8', '7', 'a', 0x80, 0x02, 0xC8, 0x00, flags, 5, 0};
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
+std::vector<uint8_t> map_bytes(int entries) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < entries; ++i) {
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0x77});
+  }
+  return bytes;
+}
+
+struct ScreenResult {
+  int16_t result;
+  uint16_t width = kUntouched, height = kUntouched, resolution = kUntouched,
+           background = kUntouched;
+  int16_t count = kUntouchedCount;
+  // One entry beyond the capacity of 256, to catch a write past it.
+  std::array<ColorMapEntry, 257> map{};
+};
+
+ScreenResult read_screen(std::vector<uint8_t> bytes) {
+  set_array_source(std::move(bytes));
+  ScreenResult r;
+  r.map.fill(ColorMapEntry{1, 2, 3});
+  r.result = ReadScreenDesc(array_source, &r.width, &r.height, &r.resolution, &r.background,
+                            &r.count, r.map.data(), 256);
+  return r;
+}
+
+struct ImageResult {
+  int16_t result;
+  uint16_t left = kUntouched, top = kUntouched, width = kUntouched, height = kUntouched,
+           interlaced = kUntouched;
+  int16_t count = kUntouchedCount;
+  std::array<ColorMapEntry, 257> map{};
+};
+
+ImageResult read_image(std::vector<uint8_t> bytes) {
+  set_array_source(std::move(bytes));
+  ImageResult r;
+  r.map.fill(ColorMapEntry{1, 2, 3});
+  r.result = ReadImageDesc(array_source, &r.left, &r.top, &r.width, &r.height, &r.interlaced,
+                           &r.count, r.map.data(), 256);
+  return r;
+}
+
+std::vector<uint8_t> image_desc(uint8_t flags, std::vector<uint8_t> tail = {}) {
+  std::vector<uint8_t> bytes{10, 0, 0x90, 0x01, 3, 0, 2, 1, flags};
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
+TEST(ScreenDescriptor, FieldsAreLittleEndianAndFlagsDecode) {
+  const ScreenResult r = read_screen(screen_desc(0xF0, map_bytes(2)));
+  EXPECT_EQ(r.result, kDescRead);
+  EXPECT_EQ(r.width, 640);
+  EXPECT_EQ(r.height, 200);
+  EXPECT_EQ(r.resolution, 8);
+  EXPECT_EQ(r.background, 5);
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(array_source_consumed(), 13u + 6u);
+  EXPECT_EQ(r.map[1].red, 1);
+  EXPECT_EQ(r.map[2].red, 1) << "entry 2 keeps what it held";
+}
+
+struct FlagsCase {
+  uint8_t flags;
+  int16_t count;
+  uint16_t resolution;
+  int map_entries_in_file;  // the bytes that the reader must consume after the record
+};
+
+class ScreenFlags : public ::testing::TestWithParam<FlagsCase> {};
+
+TEST_P(ScreenFlags, GiveTheCountAndConsumeExactlyTheMap) {
+  const FlagsCase& c = GetParam();
+  std::vector<uint8_t> tail = map_bytes(c.map_entries_in_file);
+  tail.push_back(',');
+  const ScreenResult r = read_screen(screen_desc(c.flags, tail));
+  EXPECT_EQ(r.result, kDescRead);
+  EXPECT_EQ(r.count, c.count);
+  EXPECT_EQ(r.resolution, c.resolution);
+  EXPECT_EQ(array_source_consumed(), 13u + 3u * c.map_entries_in_file);
+  EXPECT_EQ(array_source(), ',') << "the next byte is the one after the record";
+  const int stored = std::min(c.map_entries_in_file, 256);
+  if (stored > 0) {
+    EXPECT_EQ(r.map[stored - 1].red, static_cast<uint8_t>(stored - 1));
+  }
+  EXPECT_EQ(r.map[256].red, 1) << "nothing beyond the capacity is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ScreenFlags,
+                         ::testing::Values(FlagsCase{0x00, 0, 1, 0},  // no map
+                                           FlagsCase{0x87, 256, 1, 256},
+                                           FlagsCase{0xF0, 2, 8, 2},
+                                           FlagsCase{0x07, 0, 1, 0},  // size bits, no map
+                                           FlagsCase{0x88, 512, 1, 512},
+                                           FlagsCase{0x8D, 16384, 1, 16384},
+                                           FlagsCase{0x8E, -32768, 1, 0},
+                                           FlagsCase{0x8F, 0, 1, 0}));
+
+TEST(ScreenDescriptor, WrongSignaturesWriteNothingAndConsume13Bytes) {
+  for (const char* signature : {"GIF89a", "GIF87b", "gif87a", "GIF87A"}) {
+    std::vector<uint8_t> bytes = screen_desc(0x80, map_bytes(2));
+    std::copy(signature, signature + 6, bytes.begin());
+    const ScreenResult r = read_screen(bytes);
+    EXPECT_EQ(r.result, kDescFailed) << signature;
+    EXPECT_EQ(r.width, kUntouched);
+    EXPECT_EQ(r.count, kUntouchedCount);
+    EXPECT_EQ(array_source_consumed(), 13u);
+  }
+}
+
+TEST(ScreenDescriptor, CutAtEveryOffset) {
+  const std::vector<uint8_t> whole = screen_desc(0x81, map_bytes(4));
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    const ScreenResult r =
+        read_screen(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+    EXPECT_EQ(r.result, kDescFailed) << length;
+    if (length < 13) {
+      EXPECT_EQ(r.width, kUntouched) << "nothing stored before the record is in";
+      EXPECT_EQ(r.count, kUntouchedCount);
+    } else {
+      EXPECT_EQ(r.count, 4) << "the count as computed, not as read";
+      const std::size_t complete = (length - 13) / 3;
+      for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.map[i].blue, i < complete ? 0x77 : 3) << length << " entry " << i;
+      }
+    }
+  }
+}
+
+TEST(ScreenDescriptor, MapCutShortAfter100Entries) {
+  const ScreenResult r = read_screen(screen_desc(0x87, map_bytes(100)));
+  EXPECT_EQ(r.result, kDescFailed);
+  EXPECT_EQ(r.count, 256);
+  EXPECT_EQ(r.map[99].red, 99);
+  EXPECT_EQ(r.map[99].blue, 0x77);
+  EXPECT_EQ(r.map[100].blue, 3);
+}
+
+TEST(ImageDescriptor, FieldsAndFlags) {
+  ImageResult r = read_image(image_desc(0x40, {0x02}));
+  EXPECT_EQ(r.result, kDescRead);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 400);
+  EXPECT_EQ(r.width, 3);
+  EXPECT_EQ(r.height, 258);
+  EXPECT_EQ(r.interlaced, 1);
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(array_source_consumed(), 9u);
+
+  r = read_image(image_desc(0xC2, map_bytes(8)));
+  EXPECT_EQ(r.result, kDescRead);
+  EXPECT_EQ(r.interlaced, 1);
+  EXPECT_EQ(r.count, 8);
+  EXPECT_EQ(r.map[7].red, 7);
+  EXPECT_EQ(array_source_consumed(), 9u + 24u);
+
+  r = read_image(image_desc(0xB8, map_bytes(512)));  // reserved bits 5..4 ignored, bit 3 set
+  EXPECT_EQ(r.interlaced, 0);
+  EXPECT_EQ(r.count, 512);
+  EXPECT_EQ(array_source_consumed(), 9u + 1536u);
+  EXPECT_EQ(r.map[255].red, 255);
+  EXPECT_EQ(r.map[256].red, 1);
+}
+
+TEST(ImageDescriptor, CutAtEveryOffset) {
+  const std::vector<uint8_t> whole = image_desc(0x81, map_bytes(4));
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    const ImageResult r = read_image(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+    EXPECT_EQ(r.result, kDescFailed) << length;
+    EXPECT_EQ(r.left == kUntouched, length < 9) << length;
+  }
+}
+
+}  // namespace
