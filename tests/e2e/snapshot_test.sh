@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Headless viewing: the samples under each switch set give the expected PNG and raw snapshots,
+# beep once at the trailer and exit 0. Run with --update to write new expected files.
+set -u
+tavik="$1"
+samples="$2"
+expected="$3"
+update="${4:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+cases=(
+  "rose plain rose.gif"
+  "rose c rose.gif -c"
+  "rose w rose.gif -w"
+  "rose h rose.gif -H"
+  "wizard plain wizard.gif"
+  "wizard c wizard.gif -c"
+  "wizard wh wizard.gif -w -h"
+  "wizard cwh wizard.gif -c -w -h"
+  "logo plain logo.gif"
+  "logo ch logo.gif -C -h"
+)
+
+for entry in "${cases[@]}"; do
+  read -r picture label file switches <<<"$entry"
+  name="$picture-$label"
+  # shellcheck disable=SC2086
+  TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/$name.png" "$tavik" "$samples/$file" $switches \
+    </dev/null >"$work/$name.out" 2>"$work/$name.err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  [ -s "$work/$name.err" ] && fail "$name: standard error: $(cat "$work/$name.err")"
+  # shellcheck disable=SC2086
+  TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/$name.raw" "$tavik" "$samples/$file" $switches \
+    </dev/null >/dev/null 2>&1
+  [ "$(stat -c %s "$work/$name.raw")" -eq 65536 ] || fail "$name: raw snapshot is not 65,536 bytes"
+
+  if [ "$update" = "--update" ]; then
+    cp "$work/$name.png" "$expected/$name.png"
+    sha256sum <"$work/$name.raw" | cut -d' ' -f1 >"$expected/$name.raw.sha256"
+    continue
+  fi
+  differing="$(compare -metric AE "$work/$name.png" "$expected/$name.png" null: 2>&1)"
+  [ "$differing" = "0" ] || fail "$name: $differing pixels differ from the expected snapshot"
+  [ "$(sha256sum <"$work/$name.raw" | cut -d' ' -f1)" = "$(cat "$expected/$name.raw.sha256")" ] ||
+    fail "$name: raw snapshot differs"
+done
+
+# One beep at the trailer: with standard output on a terminal, the bell is one BEL byte.
+script -qec "TAVIK_DISPLAY=none $tavik $samples/rose.gif </dev/null" "$work/typescript" >/dev/null
+bells="$(tr -cd '\a' <"$work/typescript" | wc -c)"
+[ "$bells" -eq 1 ] || fail "expected one bell, got $bells"
+
+if [ "$failures" -eq 0 ]; then
+  echo "all checks passed"
+  exit 0
+fi
+exit 1

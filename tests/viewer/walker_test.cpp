@@ -1,0 +1,197 @@
+#include "viewer/walker.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/recording.h"
+#include "platform/screenimage.h"
+#include "platform/video.h"
+#include "raster/geometry.h"
+#include "support/gifencoder.h"
+#include "support/program.h"
+#include "viewer/colormap.h"
+#include "viewer/driver.h"
+
+namespace {
+
+struct GeometryCase {
+  const char* name;
+  uint8_t vmode;
+  uint16_t left, top, width, height;
+  uint16_t left_edge, right_edge, top_edge, bottom_edge;
+};
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(ImageGeometry, IsScaledForTheOptionsIn16Bits) {
+  const GeometryCase& c = GetParam();
+  reset_program();
+  VMode = c.vmode;
+  LeftEdge = c.left;
+  TopEdge = c.top;
+  Set_Image_Geometry(c.width, c.height);
+  EXPECT_EQ(LeftEdge, c.left_edge);
+  EXPECT_EQ(RightEdge, c.right_edge);
+  EXPECT_EQ(TopEdge, c.top_edge);
+  EXPECT_EQ(BottomEdge, c.bottom_edge);
+  EXPECT_EQ(X, LeftEdge);
+  EXPECT_EQ(dotx, LeftEdge);
+  EXPECT_EQ(Y, TopEdge);
+  EXPECT_EQ(doty, TopEdge);
+  EXPECT_EQ(InterlacePass, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageGeometry,
+    ::testing::Values(
+        GeometryCase{"None", 0, 100, 101, 50, 51, 100, 149, 101, 151},
+        GeometryCase{"Mixtures", kColorsOption, 100, 101, 50, 51, 200, 249, 101, 151},
+        GeometryCase{"HalfWidth", kHalfWidthOption, 100, 101, 50, 51, 50, 99, 101, 151},
+        GeometryCase{"MixturesHalfWidth", kColorsOption | kHalfWidthOption, 100, 101, 50, 51, 100,
+                     149, 101, 151},
+        GeometryCase{"HalfHeightOdd", kHalfHeightOption, 100, 101, 50, 51, 100, 149, 50, 75},
+        GeometryCase{"HalfHeightEven", kHalfHeightOption, 100, 101, 50, 50, 100, 149, 50, 74},
+        GeometryCase{"HalfHeightOneRow", kHalfHeightOption, 0, 9, 5, 1, 0, 4, 4, 4},
+        GeometryCase{"HeightZeroWraps", 0, 0, 0, 5, 0, 0, 4, 0, 65535},
+        GeometryCase{"HeightZeroHalfHeight", kHalfHeightOption, 0, 10, 5, 0, 0, 4, 5, 4},
+        GeometryCase{"WidthZero", 0, 7, 0, 0, 1, 7, 6, 0, 0},
+        GeometryCase{"MixturesLoseTheTopBit", kColorsOption | kHalfWidthOption, 65535, 0, 2, 1,
+                     32767, 32768, 0, 0},
+        GeometryCase{"RightEdgeWraps", 0, 65535, 65535, 2, 3, 65535, 0, 65535, 1}));
+
+std::vector<uint8_t> color_map_sources;
+void record_color_map_source() { color_map_sources.push_back(ColorMapSource); }
+
+class StreamWalker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_program();
+    color_map_sources.clear();
+  }
+
+  void walk(const std::vector<uint8_t>& bytes, std::size_t fail_at = kNeverFails) {
+    add_file("walk.gif", bytes, fail_at);
+    gif_file = file_open("walk.gif", 0);
+    DisplayPictures(record_color_map_source);
+  }
+};
+
+GifImage small_image(uint8_t index, std::vector<ColorMapEntry> local_map = {}) {
+  GifImage image;
+  image.width = 4;
+  image.height = 2;
+  image.pixels.assign(8, index);
+  image.local_map = std::move(local_map);
+  image.lzw.root_size = 2;
+  return image;
+}
+
+TEST_F(StreamWalker, NoMapsLeavesColrMapAndDrawsInColourZero) {
+  ColrMap[1] = ColrMapEntry{0, 0};
+  GifFile file;
+  file.images.push_back(small_image(1));
+  walk(encode_gif(file));
+  EXPECT_TRUE(color_map_sources.empty());
+  EXPECT_EQ(ColorMapSource, kNoMap);
+  EXPECT_EQ(recorded_events, (std::vector<std::string>{"beep 440", "key"}));
+}
+
+TEST_F(StreamWalker, LocalMapHoldsForItsOwnImageOnly) {
+  GifFile file;
+  file.global_map = ramp_map(2);
+  file.images.push_back(small_image(1, ramp_map(3)));
+  file.images.push_back(small_image(2));
+  walk(encode_gif(file));
+  EXPECT_EQ(color_map_sources, (std::vector<uint8_t>{kGlobalMap, kLocalMap, kGlobalMap}));
+}
+
+TEST_F(StreamWalker, ExtensionsAreSkippedWhole) {
+  GifFile file;
+  file.global_map = ramp_map(1);
+  file.images.push_back(small_image(1));
+  file.extensions_before_images.push_back({'!', 0xF9, 4, 'a', 'b', 'c', 'd', 0});
+  file.extensions_before_images.push_back({'!', 0xFE, 0});
+  walk(encode_gif(file));
+  EXPECT_EQ(color_map_sources.size(), 2u) << "the image after the extensions was read";
+  EXPECT_EQ(recorded_events_starting("beep"), std::vector<std::string>{"beep 440"});
+}
+
+TEST_F(StreamWalker, UnknownSeparatorOrEndOfDataEndsSilently) {
+  GifFile file;
+  file.global_map = ramp_map(1);
+  file.images.push_back(small_image(1));
+  file.trailer = false;
+  std::vector<uint8_t> bytes = encode_gif(file);
+  walk(bytes);
+  EXPECT_TRUE(recorded_events.empty()) << "end of data where a separator is due";
+
+  reset_program();
+  bytes.push_back(0x00);
+  bytes.push_back(';');
+  walk(bytes);
+  EXPECT_TRUE(recorded_events.empty()) << "a 00h separator";
+}
+
+TEST_F(StreamWalker, ExtensionCutShortEndsSilently) {
+  for (std::vector<uint8_t> tail : {std::vector<uint8_t>{'!'}, std::vector<uint8_t>{'!', 1, 5, 0}}) {
+    reset_program();
+    std::vector<uint8_t> bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    walk(bytes);
+    EXPECT_TRUE(recorded_events.empty());
+  }
+}
+
+TEST_F(StreamWalker, WrongSignatureIsReportedAndTheWalkGoesOnAtByte14) {
+  walk({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, ';'});
+  EXPECT_EQ(recorded_events,
+            (std::vector<std::string>{"text Error in ReadScreenDesc\n", "beep 440", "key"}));
+}
+
+TEST_F(StreamWalker, GlobalMapCutShortIsMatchedAsFarAsRead) {
+  walk({'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x81, 0, 0, 255, 255, 255});
+  EXPECT_EQ(recorded_events, (std::vector<std::string>{"text Error in ReadScreenDesc\n"}));
+  EXPECT_EQ(color_map_sources, std::vector<uint8_t>{kGlobalMap});
+  EXPECT_EQ(DefaultNumColors, 4);
+}
+
+TEST_F(StreamWalker, ReadErrorMidFileBeepsOnceAndTheViewingEnds) {
+  GifFile file;
+  file.global_map = ramp_map(8);
+  GifImage image = small_image(0);
+  image.width = 300;
+  image.height = 200;
+  image.pixels.resize(300 * 200);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i * 31 / 7);
+  image.lzw.root_size = 8;
+  file.images.push_back(image);
+  const std::vector<uint8_t> bytes = encode_gif(file);
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  add_file("broken.gif", bytes, 2 * 4096 + 100);
+  run_tavik({"broken.gif"});
+  EXPECT_EQ(recorded_events_starting("beep"), std::vector<std::string>{"beep 1331"});
+  EXPECT_TRUE(recorded_events_starting("key").empty());
+  EXPECT_EQ(recorded_events_starting("mode"), (std::vector<std::string>{"mode 16", "mode 3"}));
+  EXPECT_EQ(open_file_count(), 0);
+}
+
+TEST_F(StreamWalker, ImageLandsInItsColours) {
+  GifFile file;
+  file.global_map = {{0, 0, 0}, {255, 85, 85}};  // black, light red
+  GifImage image = small_image(1);
+  image.left = 10;
+  image.top = 3;
+  file.images.push_back(image);
+  add_file("pic.gif", encode_gif(file));
+  gif_file = file_open("pic.gif", 0);
+  set_video_mode(kGraphicsMode);
+  DisplayPictures(RGBColor);
+  EXPECT_EQ(screen_color_at(video_memory, 10, 3), 12);
+  EXPECT_EQ(screen_color_at(video_memory, 13, 4), 12);
+  EXPECT_EQ(screen_color_at(video_memory, 14, 4), 0);
+  EXPECT_EQ(screen_color_at(video_memory, 9, 3), 0);
+}
+
+}  // namespace
