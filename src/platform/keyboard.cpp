@@ -13,6 +13,6 @@ uint8_t wait_key() {
   uint8_t key = 0;
   if (front_end->key_wait(&key)) return key;
   // Standard input: a keystroke in raw mode when it is a terminal, else one byte.
-  if (!terminal_read_key(STDIN_FILENO, &key)) key = 0;
+  if (!terminal_read_key(STDIN_FILENO, &key, nullptr)) key = 0;
   return key;
 }

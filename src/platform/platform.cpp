@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -16,15 +18,18 @@ const FrontEnd* terminal_or_none() {
   return terminal_output_fd() >= 0 ? &terminal_front_end : &none_front_end;
 }
 
-const FrontEnd* choose_front_end(DisplayChoice choice) {
+const FrontEnd* choose_front_end(DisplayChoice choice, const char* const* envp) {
   switch (choice) {
     case DisplayChoice::kNone:
       return &none_front_end;
     case DisplayChoice::kWindow:
-      std::fputs("tavik: this build cannot open a window; using the terminal\n", stderr);
+      if (window_display_available(envp)) return &window_front_end;
+      std::fputs("tavik: no window can be opened on this display; using the terminal\n", stderr);
       return terminal_or_none();
-    case DisplayChoice::kTerminal:
     case DisplayChoice::kAuto:
+      if (window_display_available(envp)) return &window_front_end;
+      break;
+    case DisplayChoice::kTerminal:
       break;
   }
   return terminal_or_none();
@@ -32,17 +37,20 @@ const FrontEnd* choose_front_end(DisplayChoice choice) {
 
 }  // namespace
 
-void platform_start(const char* const* envp) {
+void platform_start(const char* const* envp, const char* picture_name) {
+  set_window_picture_name(picture_name);
   std::string errors;
   settings = read_settings(envp, &errors);
+  settings_environment = envp;
   std::fputs(errors.c_str(), stderr);
   install_terminal_signal_handlers();
   console_on_screen = ::isatty(STDOUT_FILENO) != 0;
-  front_end = choose_front_end(settings.display);
+  front_end = choose_front_end(settings.display, envp);
 }
 
 void platform_finish() {
   std::fflush(stdout);
   front_end->shut_down();
+  audio_shut_down();
   terminal_restore();
 }

@@ -2,5 +2,6 @@
 // terminal put back as it was found.
 #pragma once
 
-void platform_start(const char* const* envp);
+// picture_name is the file name as given, for the window's title.
+void platform_start(const char* const* envp, const char* picture_name);
 void platform_finish();

@@ -4,10 +4,10 @@
 #include <string_view>
 
 Settings settings;
-
-namespace {
+const char* const* settings_environment = nullptr;
 
 const char* lookup(const char* const* envp, std::string_view name) {
+  // A value may be empty: "NAME=".
   for (const char* const* entry = envp; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     if (text.size() > name.size() && text.substr(0, name.size()) == name &&
@@ -17,6 +17,8 @@ const char* lookup(const char* const* envp, std::string_view name) {
   }
   return nullptr;
 }
+
+namespace {
 
 void complain(std::string* errors, const char* name, const char* value, const char* allowed) {
   *errors += "tavik: ";
@@ -52,6 +54,20 @@ Settings read_settings(const char* const* envp, std::string* errors) {
       result.audio = AudioChoice::kNone;
     } else if (value != "auto" && !value.empty()) {
       complain(errors, "TAVIK_AUDIO", audio, "auto, none");
+    }
+  }
+  if (const char* terminal = lookup(envp, "TAVIK_TERMINAL")) {
+    const std::string_view value(terminal);
+    if (value == "sixel") {
+      result.terminal = TerminalChoice::kSixel;
+    } else if (value == "kitty") {
+      result.terminal = TerminalChoice::kKitty;
+    } else if (value == "iterm") {
+      result.terminal = TerminalChoice::kIterm;
+    } else if (value == "symbols") {
+      result.terminal = TerminalChoice::kSymbols;
+    } else if (value != "auto" && !value.empty()) {
+      complain(errors, "TAVIK_TERMINAL", terminal, "auto, sixel, kitty, iterm, symbols");
     }
   }
   if (const char* snapshot = lookup(envp, "TAVIK_SNAPSHOT")) result.snapshot_path = snapshot;

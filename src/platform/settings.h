@@ -2,18 +2,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal, kNone };
 enum class AudioChoice { kAuto, kNone };
+// How the terminal shows the graphics screen; kAuto lets the terminal's description decide.
+enum class TerminalChoice { kAuto, kSixel, kKitty, kIterm, kSymbols };
 
 struct Settings {
   DisplayChoice display = DisplayChoice::kAuto;
   AudioChoice audio = AudioChoice::kAuto;
+  TerminalChoice terminal = TerminalChoice::kAuto;
   std::string snapshot_path;  // empty: no snapshot
 };
 
 extern Settings settings;
+// The environment the settings came from, for the terminal's description.
+extern const char* const* settings_environment;
 
 // Reads TAVIK_* from envp (a null-terminated "NAME=value" list). An unknown value keeps the
 // default and adds a line to *errors.
+// The value of NAME in envp, or null.
+const char* lookup(const char* const* envp, std::string_view name);
+
 Settings read_settings(const char* const* envp, std::string* errors);

@@ -1,11 +1,13 @@
 #include "platform/speaker.h"
 
+#include "platform/audio.h"
 #include "platform/frontend.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
 void beep(uint16_t divisor) {
   front_end->beeped(divisor);
-  if (settings.audio == AudioChoice::kNone) return;
-  terminal_bell();
+  if (settings.audio == AudioChoice::kNone || divisor == 0) return;
+  // Without a sound device the terminal bell stands in for the tone.
+  if (!play_tone(static_cast<double>(kTimerClock_hz) / divisor)) terminal_bell();
 }

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/settings.h"
+#include "platform/terminalpicture.h"
+
 namespace {
 
 constexpr int kNotLookedUp = -2;
@@ -34,6 +37,8 @@ void write_text(const char* text) {
   const int fd = output_fd;
   if (fd >= 0) write_all(fd, text, std::strlen(text));
 }
+
+void handle_resize(int) { terminal_picture_resized(); }
 
 void handle_signal(int signal_number) {
   terminal_restore();
@@ -61,7 +66,7 @@ void terminal_write(const char* bytes, std::size_t length) {
 
 void terminal_bell() { terminal_write("\a", 1); }
 
-bool terminal_read_key(int fd, uint8_t* key) {
+bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   termios raw{};
   const bool is_terminal = ::tcgetattr(fd, &saved_termios) == 0;
   if (is_terminal) {
@@ -74,9 +79,11 @@ bool terminal_read_key(int fd, uint8_t* key) {
     ::tcsetattr(fd, TCSAFLUSH, &raw);
   }
   ssize_t got;
-  do {
+  for (;;) {
     got = ::read(fd, key, 1);
-  } while (got < 0 && errno == EINTR);
+    if (got >= 0 || errno != EINTR) break;
+    if (on_interrupt != nullptr) on_interrupt();
+  }
   if (is_terminal) {
     ::tcsetattr(fd, TCSAFLUSH, &saved_termios);
     raw_mode_fd = -1;
@@ -111,35 +118,60 @@ void install_terminal_signal_handlers() {
     sigemptyset(&action.sa_mask);
     ::sigaction(signal_number, &action, nullptr);
   }
+  // No SA_RESTART: a resize interrupts the key wait, which then redraws the picture.
+  struct sigaction resize{};
+  resize.sa_handler = handle_resize;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
 }
 
 namespace {
 
+constexpr uint8_t kGraphics = 16;
+bool showing_picture = false;
+
 void terminal_mode_set(uint8_t old_mode, uint8_t new_mode) {
-  constexpr uint8_t kGraphics = 16;
   if (new_mode == kGraphics) {
     terminal_enter_graphics_screen();
+    terminal_picture_begin(settings_environment, settings.terminal);
+    showing_picture = true;
+    terminal_picture_draw();
   } else {
-    if (old_mode == kGraphics) terminal_leave_graphics_screen();
-    write_text("\x1b[2J\x1b[H");
+    if (old_mode == kGraphics) {
+      showing_picture = false;
+      terminal_picture_end();
+      terminal_leave_graphics_screen();
+    }
+    terminal_text_clear();
+    terminal_text_cursor(0, 0);
   }
 }
 
-void terminal_clear(uint8_t) { write_text("\x1b[2J"); }
+void terminal_refresh() {
+  if (showing_picture) terminal_picture_draw();
+}
 
-void terminal_cursor(int16_t row, int16_t column) {
+// At a key wait on the picture, a resize redraws it to the new size.
+bool terminal_key_wait(uint8_t* key) {
+  if (!showing_picture || !::isatty(STDIN_FILENO)) return false;
+  if (!terminal_read_key(STDIN_FILENO, key, terminal_refresh)) *key = 0;
+  return true;
+}
+
+void ignore_text(const char*, std::size_t) {}
+void ignore_beep(uint16_t) {}
+void clear_text(uint8_t) { terminal_text_clear(); }
+
+}  // namespace
+
+void terminal_text_clear() { write_text("\x1b[2J"); }
+
+void terminal_text_cursor(int16_t row, int16_t column) {
   char sequence[24];
   std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
   write_text(sequence);
 }
 
-void ignore_text(const char*, std::size_t) {}
-bool no_key_wait(uint8_t*) { return false; }
-void ignore_beep(uint16_t) {}
-void nothing() {}
-
-}  // namespace
-
-const FrontEnd terminal_front_end{"terminal",     terminal_mode_set, terminal_clear,
-                                  terminal_cursor, ignore_text,       no_key_wait,
-                                  ignore_beep,     nothing,           terminal_restore};
+const FrontEnd terminal_front_end{"terminal",        terminal_mode_set, clear_text,
+                                  terminal_text_cursor, ignore_text,    terminal_key_wait,
+                                  ignore_beep,          terminal_refresh, terminal_restore};

@@ -13,8 +13,13 @@ int terminal_output_fd();
 void terminal_write(const char* bytes, std::size_t length);
 void terminal_bell();
 
-// Reads one keystroke from terminal fd without echo; false at end of input or on an error.
-bool terminal_read_key(int fd, uint8_t* key);
+// Reads one keystroke from fd, in raw mode without echo when it is a terminal; false at end of
+// input or on an error. A signal that interrupts the wait calls on_interrupt (may be null).
+bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)());
+
+// Text mode on the terminal: clearing and cursor placement.
+void terminal_text_clear();
+void terminal_text_cursor(int16_t row, int16_t column);
 
 // Enters or leaves the alternate screen with the cursor hidden; leaving twice does nothing.
 void terminal_enter_graphics_screen();

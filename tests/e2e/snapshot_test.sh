@@ -25,19 +25,21 @@ cases=(
   "wizard cwh wizard.gif -c -w -h"
   "logo plain logo.gif"
   "logo ch logo.gif -C -h"
+  "bars plain bars.gif"
+  "bars c bars.gif -c"
 )
 
 for entry in "${cases[@]}"; do
   read -r picture label file switches <<<"$entry"
   name="$picture-$label"
   # shellcheck disable=SC2086
-  TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/$name.png" "$tavik" "$samples/$file" $switches \
+  TAVIK_DISPLAY=none TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" "$tavik" "$samples/$file" $switches \
     </dev/null >"$work/$name.out" 2>"$work/$name.err"
   status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
   [ -s "$work/$name.err" ] && fail "$name: standard error: $(cat "$work/$name.err")"
   # shellcheck disable=SC2086
-  TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/$name.raw" "$tavik" "$samples/$file" $switches \
+  TAVIK_DISPLAY=none TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.raw" "$tavik" "$samples/$file" $switches \
     </dev/null >/dev/null 2>&1
   [ "$(stat -c %s "$work/$name.raw")" -eq 65536 ] || fail "$name: raw snapshot is not 65,536 bytes"
 
@@ -52,8 +54,9 @@ for entry in "${cases[@]}"; do
     fail "$name: raw snapshot differs"
 done
 
-# One beep at the trailer: with standard output on a terminal, the bell is one BEL byte.
-script -qec "TAVIK_DISPLAY=none $tavik $samples/rose.gif </dev/null" "$work/typescript" >/dev/null
+# One beep at the trailer: with standard output on a terminal and no sound device, the bell
+# is one BEL byte.
+script -qec "SDL_AUDIODRIVER=no-such-driver TAVIK_DISPLAY=none $tavik $samples/rose.gif </dev/null" "$work/typescript" >/dev/null
 bells="$(tr -cd '\a' <"$work/typescript" | wc -c)"
 [ "$bells" -eq 1 ] || fail "expected one bell, got $bells"
 

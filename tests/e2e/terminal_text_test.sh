@@ -7,7 +7,7 @@ work="$(mktemp -d)"
 . "$(dirname "$0")/tmux_helpers.sh"
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-run_in_pane "$tavik"
+run_in_pane "TAVIK_DISPLAY=terminal $tavik"
 expect_row 5 " Tavik GIF87a viewer. Copyright (c) 2026 the Tavik developers."
 expect_row 7 " GIF is a trademark of CompuServe Incorporated."
 expect_row 11 " USAGE: Tavik name.GIF -c -w -h"
@@ -17,7 +17,7 @@ expect_row 14 "             -w display half width picture"
 expect_row 15 "             -h display half high picture"
 expect_row 16 ""
 
-run_in_pane "$tavik $work/missing.gif"
+run_in_pane "TAVIK_DISPLAY=terminal $tavik $work/missing.gif"
 expect_row 5 ""
 expect_row_starts 7 " Tavik GIF87a viewer, copyright"
 expect_row_starts 8 "The Graphics Interchange Format"
@@ -27,7 +27,7 @@ expect_row 11 "GIF is a trademark of CompuServe Incorporated."
 expect_row_starts 15 " Tavik shows GIF87a pictures"
 expect_row 21 "Tavik comes with no warranty."
 
-run_in_pane "$tavik $work/missing.gif > $work/out.txt"
+run_in_pane "TAVIK_DISPLAY=terminal $tavik $work/missing.gif > $work/out.txt"
 grep -q "could not open $work/missing.gif" "$work/out.txt" || fail "message not in the file"
 grep -q "G.I.F.- Graphics Interchange Format" "$work/out.txt" || fail "banner not in the file"
 screen="$(tmux -L "$tmux_socket" capture-pane -p | tr -d ' \n')"
@@ -39,7 +39,7 @@ stty_before="$(tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 "s
 tmux -L "$tmux_socket" kill-server 2>/dev/null
 runs=$((runs + 1)); tmux_socket="$socket_base-$runs"
 tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 \
-  "trap \"\" INT; TAVIK_AUDIO=none $tavik $samples/rose.gif; stty -a > $work/stty-after.txt; tmux -L $tmux_socket wait-for -S finished; sleep 60"
+  "trap \"\" INT; TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/rose.gif; stty -a > $work/stty-after.txt; tmux -L $tmux_socket wait-for -S finished; sleep 60"
 for _ in $(seq 50); do
   [ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 1 ] && break
   sleep 0.1

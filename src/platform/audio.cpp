@@ -1,0 +1,87 @@
+#include "platform/audio.h"
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int16_t kAmplitude = 6000;  // a moderate volume, about a fifth of full scale
+
+enum class DeviceState { kNotTried, kOpen, kUnavailable };
+DeviceState device_state = DeviceState::kNotTried;
+SDL_AudioDeviceID device = 0;
+SDL_AudioSpec obtained{};
+
+// Sound libraries report a missing device on standard error, which would garble a picture
+// in the terminal: their chatter goes nowhere while the device is opened.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) ::close(null_fd);
+  }
+  ~QuietStandardError() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+bool open_device() {
+  if (device_state != DeviceState::kNotTried) return device_state == DeviceState::kOpen;
+  device_state = DeviceState::kUnavailable;
+  QuietStandardError quiet;
+  // On its own: a combined initialisation fails as a whole without a sound device.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kToneSampleRate_hz;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 1024;
+  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  device_state = DeviceState::kOpen;
+  return true;
+}
+
+}  // namespace
+
+bool play_tone(double frequency_hz) {
+  if (!open_device()) return false;
+  const int samples = kToneSampleRate_hz * kToneDuration_ms / 1000;
+  std::vector<int16_t> wave(static_cast<std::size_t>(samples));
+  for (int i = 0; i < samples; ++i) {
+    const double phase = std::fmod(i * frequency_hz / kToneSampleRate_hz, 1.0);
+    wave[i] = phase < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+  }
+  SDL_QueueAudio(device, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t)));
+  SDL_PauseAudioDevice(device, 0);
+  while (SDL_GetQueuedAudioSize(device) > 0) SDL_Delay(5);
+  // The device's own buffer is still playing the tone's end.
+  SDL_Delay(static_cast<Uint32>(1000 * obtained.samples / obtained.freq + 10));
+  SDL_PauseAudioDevice(device, 1);
+  return true;
+}
+
+void audio_shut_down() {
+  if (device_state == DeviceState::kOpen) {
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  device = 0;
+  device_state = DeviceState::kNotTried;
+}

@@ -1,0 +1,280 @@
+#include "platform/window.h"
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+
+#include "platform/palette.h"
+#include "platform/screenimage.h"
+#include "platform/settings.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr uint8_t kGraphics = 16;
+constexpr int kShapeWidth = 640;  // the 4:3 shape of the display, and the smallest window
+constexpr int kShapeHeight = 480;
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* screen = nullptr;  // 640 by 200, streamed from video memory
+  SDL_Texture* sharp = nullptr;   // the screen at whole multiples, scaled down linearly
+  int sharp_width = 0, sharp_height = 0;
+  std::deque<uint8_t> typed_keys;  // keys pressed while the picture was drawn
+  bool closed_by_user = false;
+};
+
+Window win;
+std::string picture_name;
+bool have_terminal = false;
+
+bool video_started = false;
+
+bool start_video(const char* const* envp) {
+  if (video_started) return true;
+  const bool driver_asked = lookup(envp, "SDL_VIDEODRIVER") != nullptr;
+  if (!driver_asked && lookup(envp, "DISPLAY") == nullptr &&
+      lookup(envp, "WAYLAND_DISPLAY") == nullptr) {
+    return false;
+  }
+  // Without this SDL falls back to an offscreen driver and reports success with no display.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!driver_asked && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  video_started = true;
+  return true;
+}
+
+// The largest whole multiple of 640 by 480 that fits the usable area, at least 640 by 480.
+void first_size(int* width, int* height) {
+  SDL_Rect usable{0, 0, kShapeWidth, kShapeHeight};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int factor = std::max(1, std::min(usable.w / kShapeWidth, usable.h / kShapeHeight));
+  *width = kShapeWidth * factor;
+  *height = kShapeHeight * factor;
+}
+
+void close_window() {
+  if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
+  if (win.screen != nullptr) SDL_DestroyTexture(win.screen);
+  if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
+  if (win.window != nullptr) SDL_DestroyWindow(win.window);
+  win = Window{};
+}
+
+bool open_window() {
+  int width, height;
+  first_size(&width, &height);
+  const std::string title = "Tavik - " + picture_name;
+  win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (win.window != nullptr) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+  if (win.renderer != nullptr) {
+    win.screen = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  }
+  if (win.screen == nullptr) {
+    std::fprintf(stderr, "tavik: could not open a window: %s\n", SDL_GetError());
+    close_window();
+    return false;
+  }
+  SDL_SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
+  return true;
+}
+
+// The 4:3 area of the window's content, letterboxed.
+SDL_Rect shown_area() {
+  int width, height;
+  SDL_GetRendererOutputSize(win.renderer, &width, &height);
+  SDL_Rect area{0, 0, width, width * 3 / 4};
+  if (area.h > height) {
+    area.h = height;
+    area.w = height * 4 / 3;
+  }
+  area.x = (width - area.w) / 2;
+  area.y = (height - area.h) / 2;
+  return area;
+}
+
+void copy_video_memory() {
+  void* pixels;
+  int pitch;
+  if (SDL_LockTexture(win.screen, nullptr, &pixels, &pitch) != 0) return;
+  const std::vector<uint8_t> rgb = screen_rgb(video_memory);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+    const uint8_t* source = &rgb[static_cast<std::size_t>(y) * kScreenWidth * 3];
+    for (int x = 0; x < kScreenWidth; ++x) {
+      row[x] = 0xFF000000u | uint32_t{source[3 * x]} << 16 | uint32_t{source[3 * x + 1]} << 8 |
+               source[3 * x + 2];
+    }
+  }
+  SDL_UnlockTexture(win.screen);
+}
+
+// Nearest-neighbour to the next whole multiple in each direction, then linear down to the
+// area: every emulated pixel keeps its exact colour at its centre, and rows stay even.
+void present() {
+  if (win.renderer == nullptr) return;
+  copy_video_memory();
+  const SDL_Rect area = shown_area();
+  const int sharp_width = kScreenWidth * std::max(1, (area.w + kScreenWidth - 1) / kScreenWidth);
+  const int sharp_height =
+      kScreenHeight * std::max(1, (area.h + kScreenHeight - 1) / kScreenHeight);
+  if (win.sharp == nullptr || sharp_width != win.sharp_width || sharp_height != win.sharp_height) {
+    if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
+    win.sharp = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_TARGET, sharp_width, sharp_height);
+    win.sharp_width = sharp_width;
+    win.sharp_height = sharp_height;
+    if (win.sharp != nullptr) SDL_SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
+  }
+  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+  if (win.sharp != nullptr && SDL_SetRenderTarget(win.renderer, win.sharp) == 0) {
+    SDL_RenderCopy(win.renderer, win.screen, nullptr, nullptr);
+    SDL_SetRenderTarget(win.renderer, nullptr);
+    SDL_RenderClear(win.renderer);
+    SDL_RenderCopy(win.renderer, win.sharp, nullptr, &area);
+  } else {
+    SDL_RenderClear(win.renderer);
+    SDL_RenderCopy(win.renderer, win.screen, nullptr, &area);
+  }
+  SDL_RenderPresent(win.renderer);
+}
+
+bool is_modifier(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The character a key types, as the keyboard would give it; 0 for keys without one.
+uint8_t key_character(const SDL_Keysym& keysym) {
+  const SDL_Keycode key = keysym.sym;
+  if (key >= 0x80 || key < 0) return 0;
+  uint8_t c = static_cast<uint8_t>(key);
+  const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+  const bool caps = (keysym.mod & KMOD_CAPS) != 0;
+  if (c >= 'a' && c <= 'z') {
+    if (keysym.mod & KMOD_CTRL) return static_cast<uint8_t>(c - 'a' + 1);
+    if (shift != caps) c = static_cast<uint8_t>(c - 'a' + 'A');
+  }
+  return c;
+}
+
+// Handles one event; returns true with *key set when it was a key press.
+bool handle_event(const SDL_Event& event, uint8_t* key) {
+  switch (event.type) {
+    case SDL_QUIT:
+      win.closed_by_user = true;
+      return false;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) win.closed_by_user = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        present();
+      }
+      return false;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& keysym = event.key.keysym;
+      if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+        const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return false;
+      }
+      if (is_modifier(keysym.sym)) return false;
+      *key = key_character(keysym);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void window_mode_set(uint8_t old_mode, uint8_t new_mode) {
+  if (new_mode == kGraphics) {
+    if (win.window == nullptr) open_window();
+    present();
+    return;
+  }
+  if (old_mode == kGraphics) close_window();
+  if (have_terminal) {
+    terminal_text_clear();
+    terminal_text_cursor(0, 0);
+  }
+}
+
+void window_clear(uint8_t) {
+  if (have_terminal) terminal_text_clear();
+}
+
+void window_cursor(int16_t row, int16_t column) {
+  if (have_terminal) terminal_text_cursor(row, column);
+}
+
+void window_refresh() {
+  if (win.window == nullptr) return;
+  SDL_Event event;
+  uint8_t key;
+  while (SDL_PollEvent(&event)) {
+    if (handle_event(event, &key)) win.typed_keys.push_back(key);
+  }
+  present();
+}
+
+bool window_key_wait(uint8_t* key) {
+  if (win.window == nullptr) return false;
+  present();
+  if (!win.typed_keys.empty()) {
+    *key = win.typed_keys.front();
+    win.typed_keys.pop_front();
+    return true;
+  }
+  SDL_Event event;
+  while (!win.closed_by_user && SDL_WaitEvent(&event)) {
+    if (handle_event(event, key)) return true;
+  }
+  *key = 0;  // closing the window ends the wait
+  return true;
+}
+
+void ignore_text(const char*, std::size_t) {}
+void ignore_beep(uint16_t) {}
+
+void window_shut_down() {
+  close_window();
+  if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started = false;
+  terminal_restore();
+}
+
+}  // namespace
+
+bool window_display_available(const char* const* envp) {
+  if (!start_video(envp)) return false;
+  SDL_Window* probe = SDL_CreateWindow("Tavik", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return false;
+  SDL_DestroyWindow(probe);
+  have_terminal = terminal_output_fd() >= 0;
+  return true;
+}
+
+void set_window_picture_name(const std::string& name) { picture_name = name; }
+
+const FrontEnd window_front_end{"window",      window_mode_set, window_clear,
+                                window_cursor, ignore_text,     window_key_wait,
+                                ignore_beep,   window_refresh,  window_shut_down};

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The picture in the terminal: drawn with coloured symbols in the alternate screen, in the
+# 4:3 shape, centred; a key ends the wait and the closing banner follows.
+set -u
+tavik="$1"
+samples="$2"
+here="$(dirname "$0")"
+. "$here/tmux_helpers.sh"
+
+runs=$((runs + 1))
+tmux_socket="$socket_base-$runs"
+tmux -L "$tmux_socket" -f /dev/null new-session -d -x 100 -y 30 \
+  "TAVIK_DISPLAY=terminal TAVIK_TERMINAL=symbols TAVIK_AUDIO=none $tavik $samples/bars.gif; tmux -L $tmux_socket wait-for -S finished; sleep 60"
+for _ in $(seq 50); do
+  [ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 1 ] && break
+  sleep 0.1
+done
+sleep 1  # the picture is complete at the key wait
+shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+read -r cells left top width height <<<"$shape"
+[ "$cells" -gt 1500 ] || fail "only $cells coloured cells"
+# 30 rows of cells twice as tall as wide: a 4:3 picture is 80 columns wide, centred.
+[ "$height" -ge 28 ] && [ "$height" -le 30 ] || fail "picture $height rows high"
+[ "$width" -ge 76 ] && [ "$width" -le 84 ] || fail "picture $width columns wide"
+[ "$left" -ge 8 ] && [ "$left" -le 12 ] || fail "picture starts at column $left"
+
+tmux -L "$tmux_socket" send-keys q
+timeout 20 tmux -L "$tmux_socket" wait-for finished || fail "a key did not end the wait"
+[ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+expect_row 10 "G.I.F.- Graphics Interchange Format"
+
+finish

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The picture in a window under Xvfb: at the key wait the window's content matches the
+# snapshot, pixel centre by pixel centre; a key ends the wait, the window closes, status 0.
+set -u
+tavik="$1"
+samples="$2"
+here="$(dirname "$0")"
+work="$(mktemp -d)"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A display number of our own: parallel runs must not share one.
+number=90
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+export DISPLAY=":$number"
+
+check_window() {
+  local name="$1"; shift
+  DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
+    "$tavik" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+  local pid=$! window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared: $(cat "$work/$name.err")"
+    kill "$pid" 2>/dev/null
+    return
+  fi
+  [ "$(xdotool getwindowname "$window")" = "Tavik - $1" ] || fail "$name: title $(xdotool getwindowname "$window")"
+  sleep 1  # the picture is complete at the key wait
+  import -window "$window" "$work/$name-window.png"
+  xdotool keydown --window "$window" space 2>/dev/null
+  xdotool keyup --window "$window" space 2>/dev/null
+  local status=0
+  timeout 10 tail --pid="$pid" -f /dev/null || fail "$name: the key did not end the wait"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  [ -z "$(xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
+  local result
+  result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$work/$name.png")"
+  [ "$result" = "0" ] || fail "$name: $result"
+  grep -q "G.I.F.- Graphics Interchange Format" "$work/$name.out" || fail "$name: no closing banner"
+}
+
+check_window wizard-c "$samples/wizard.gif" -c
+check_window bars "$samples/bars.gif"
+
+if [ "$failures" -eq 0 ]; then
+  echo "all checks passed"
+  exit 0
+fi
+exit 1
