@@ -1,11 +1,11 @@
 #include "platform/audio.h"
 
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <vector>
+
+#include "platform/quietstderr.h"
 
 namespace {
 
@@ -15,28 +15,6 @@ enum class DeviceState { kNotTried, kOpen, kUnavailable };
 DeviceState device_state = DeviceState::kNotTried;
 SDL_AudioDeviceID device = 0;
 SDL_AudioSpec obtained{};
-
-// Sound libraries report a missing device on standard error, which would garble a picture
-// in the terminal: their chatter goes nowhere while the device is opened.
-class QuietStandardError {
- public:
-  QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
-    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
-    if (null_fd >= 0) ::close(null_fd);
-  }
-  ~QuietStandardError() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
-    }
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_;
-};
 
 bool open_device() {
   if (device_state != DeviceState::kNotTried) return device_state == DeviceState::kOpen;

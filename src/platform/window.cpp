@@ -1,13 +1,12 @@
 #include "platform/window.h"
 
 #include <SDL2/SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 
-#include "platform/palette.h"
+#include "platform/quietstderr.h"
 #include "platform/screenimage.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
@@ -44,6 +43,7 @@ bool start_video(const char* const* envp) {
   }
   // Without this SDL falls back to an offscreen driver and reports success with no display.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (!driver_asked && (driver == "offscreen" || driver == "dummy")) {
