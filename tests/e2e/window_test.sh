@@ -4,6 +4,7 @@
 set -u
 tavik="$1"
 samples="$2"
+expected="$3"
 here="$(dirname "$0")"
 work="$(mktemp -d)"
 failures=0
@@ -21,6 +22,7 @@ trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
 export DISPLAY=":$number"
 
+# Runs the viewer in a window; the picture must reach the expected snapshot by the key wait.
 check_window() {
   local name="$1"; shift
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
@@ -37,8 +39,14 @@ check_window() {
     return
   fi
   [ "$(xdotool getwindowname "$window")" = "Tavik - $1" ] || fail "$name: title $(xdotool getwindowname "$window")"
-  sleep 1  # the picture is complete at the key wait
-  import -window "$window" "$work/$name-window.png"
+  local result=""
+  for _ in $(seq 40); do  # until the picture is complete, 20 s at most
+    import -window "$window" "$work/$name-window.png"
+    result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$expected/$name.png")"
+    [ "$result" = "0" ] && break
+    sleep 0.5
+  done
+  [ "$result" = "0" ] || fail "$name: the window differs from the expected snapshot in $result pixels"
   xdotool keydown --window "$window" space 2>/dev/null
   xdotool keyup --window "$window" space 2>/dev/null
   local status=0
@@ -46,14 +54,13 @@ check_window() {
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
   [ -z "$(xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
-  local result
   result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$work/$name.png")"
-  [ "$result" = "0" ] || fail "$name: $result"
+  [ "$result" = "0" ] || fail "$name: the window differs from its own snapshot in $result pixels"
   grep -q "G.I.F.- Graphics Interchange Format" "$work/$name.out" || fail "$name: no closing banner"
 }
 
 check_window wizard-c "$samples/wizard.gif" -c
-check_window bars "$samples/bars.gif"
+check_window bars-plain "$samples/bars.gif"
 
 if [ "$failures" -eq 0 ]; then
   echo "all checks passed"

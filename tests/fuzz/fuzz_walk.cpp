@@ -1,0 +1,23 @@
+// libFuzzer target: one whole viewing of the input, as the program does it: graphics mode,
+// the open, the walk with descriptors, LZW, placement and the frame buffer, the close and text
+// mode. The first byte chooses the switches; the rest is the file, served from memory.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/video.h"
+#include "support/program.h"
+#include "viewer/driver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  reset_program();
+  VMode = data[0] & (kColorsOption | kHalfWidthOption | kHalfHeightOption);
+  add_memory_file("fuzz.gif", data + 1, size - 1);
+  std::strcpy(gif_name.data(), "fuzz.gif");
+  DisplayThePictures();
+  // Every way out closes the file and returns to text mode.
+  if (open_file_count() != 0 || video_mode != kTextMode) std::abort();
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Writes the fuzz target's seed corpus: the well-formed and the hostile test files, each
+// behind a first byte that chooses the switches, taken in turn.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "support/hostilefiles.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path folder(argv[1]);
+  std::filesystem::create_directories(folder);
+  std::vector<HostileFile> files = valid_files();
+  for (HostileFile& file : hostile_files()) files.push_back(std::move(file));
+  int turn = 0;
+  for (const HostileFile& file : files) {
+    if (file.bytes.size() > 65535) continue;  // beyond the fuzzer's input size
+    std::ofstream out(folder / (file.name + ".gif"), std::ios::binary);
+    const char switches = static_cast<char>(turn++ % 8);
+    out.put(switches);
+    out.write(reinterpret_cast<const char*>(file.bytes.data()),
+              static_cast<std::streamsize>(file.bytes.size()));
+  }
+  return 0;
+}

@@ -1,0 +1,241 @@
+#include "support/hostilefiles.h"
+
+#include "support/gifencoder.h"
+
+namespace {
+
+const std::vector<uint8_t> kSignature{'G', 'I', 'F', '8', '7', 'a'};
+
+std::vector<uint8_t> header(uint8_t flags, uint16_t width = 64, uint16_t height = 32) {
+  std::vector<uint8_t> bytes = kSignature;
+  bytes.insert(bytes.end(), {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                             static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
+                             flags, 0, 0});
+  return bytes;
+}
+
+std::vector<uint8_t> image_desc(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                                uint8_t flags) {
+  return {',',
+          static_cast<uint8_t>(left),  static_cast<uint8_t>(left >> 8),
+          static_cast<uint8_t>(top),   static_cast<uint8_t>(top >> 8),
+          static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+          static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
+          flags};
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<uint8_t> map_bytes(int entries) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < entries; ++i) {
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3),
+                               static_cast<uint8_t>(255 - i)});
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> pixels_data(int count, int root_size = 2, LzwOptions options = {}) {
+  std::vector<uint8_t> pixels(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>((i / 3) % (1 << root_size));
+  options.root_size = root_size;
+  return lzw_image_data(pixels, options);
+}
+
+const std::vector<uint8_t> kTrailer{';'};
+
+// A 4 by 2 image at (left, top) with its data and the trailer, after a global map of 4.
+std::vector<uint8_t> one_image(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                               uint8_t flags, const std::vector<uint8_t>& data) {
+  return header(0x81) + map_bytes(4) + image_desc(left, top, width, height, flags) + data +
+         kTrailer;
+}
+
+// Codes as (value, width) for code size 8, from a clear code on, widths as the decoder grows
+// them; the table fills and further codes follow without a clear.
+std::vector<std::pair<int, int>> full_table_codes(int extra) {
+  std::vector<std::pair<int, int>> codes{{256, 9}};
+  int next_free = 258, width = 9;
+  const int count = 4096 - 258 + 1 + extra;
+  for (int i = 0; i < count; ++i) {
+    codes.push_back({i % 256, width});
+    if (i > 0 && next_free < 4096 && ++next_free >= (1 << width) && width < 12) ++width;
+  }
+  codes.push_back({257, width});
+  return codes;
+}
+
+// The most pixels per byte that codes can ask for: each code after the first names the entry
+// it creates, so entry e is one longer than e - 1, up to 4,091 characters at entry 4,095;
+// then that longest string again and again while the table is full.
+std::vector<uint8_t> longest_strings_repeated(int repeats) {
+  std::vector<std::pair<int, int>> codes{{4, 3}, {0, 3}};
+  int next_free = 6, width = 3;
+  while (next_free < 4096) {
+    codes.push_back({next_free, width});
+    if (++next_free >= (1 << width) && width < 12) ++width;
+  }
+  for (int i = 0; i < repeats; ++i) codes.push_back({4095, 12});
+  codes.push_back({5, 12});
+  return code_stream_data(2, codes);
+}
+
+}  // namespace
+
+std::vector<uint8_t> worst_case_file(int repeats) {
+  return one_image(0, 0, 640, 200, 0, longest_strings_repeated(repeats));
+}
+
+std::vector<HostileFile> hostile_files() {
+  std::vector<HostileFile> files;
+  const std::vector<uint8_t> valid = one_image(0, 0, 4, 2, 0, pixels_data(8));
+
+  files.push_back({"empty", {}, Ending::kSilent, true});
+  for (std::size_t length = 1; length <= 12; ++length) {
+    files.push_back({"short-" + std::to_string(length),
+                     std::vector<uint8_t>(valid.begin(), valid.begin() + length), Ending::kSilent,
+                     true});
+  }
+  for (const char* signature : {"GIF89a", "gif87a", "GIF87b", "\0\0\0\0\0\0"}) {
+    std::vector<uint8_t> bytes = header(0) + kTrailer;
+    std::copy(signature, signature + 6, bytes.begin());
+    files.push_back({std::string("signature-") + (signature[0] ? signature : "zero"), bytes,
+                     Ending::kTrailer, true});
+  }
+  // The reserved bit 3 in the screen flags: 512 to 16384 entries, then 15 and 16 bits.
+  for (uint8_t bits = 0x08; bits <= 0x0F; ++bits) {
+    const int entries = bits <= 0x0D ? 1 << ((bits & 0x0F) + 1) : 0;
+    files.push_back({"screen-flags-" + std::to_string(0x80 | bits),
+                     header(static_cast<uint8_t>(0x80 | bits)) + map_bytes(entries) +
+                         image_desc(0, 0, 4, 2, 0) + pixels_data(8) + kTrailer,
+                     Ending::kTrailer});
+  }
+  files.push_back({"image-flags-reserved-8f", header(0x81) + map_bytes(4) +
+                                                  image_desc(0, 0, 4, 2, 0x8F) + pixels_data(8) +
+                                                  kTrailer,
+                   Ending::kTrailer});  // 16 bits per pixel: a count of 0, so no map is read
+  files.push_back({"image-flags-reserved-89", header(0x81) + map_bytes(4) +
+                                                  image_desc(0, 0, 4, 2, 0x89) + map_bytes(1024) +
+                                                  pixels_data(8) + kTrailer,
+                   Ending::kTrailer});
+  const std::vector<uint8_t> global_cut = header(0x87) + map_bytes(100);
+  files.push_back({"global-map-cut", global_cut, Ending::kSilent, true});
+  const std::vector<uint8_t> descriptor_cut = header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0);
+  for (std::size_t cut = 1; cut <= 10; ++cut) {
+    files.push_back({"image-descriptor-cut-" + std::to_string(cut),
+                     std::vector<uint8_t>(descriptor_cut.begin(),
+                                          descriptor_cut.end() - 10 + cut - 1),
+                     Ending::kSilent});
+  }
+  files.push_back({"local-map-cut", header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0x87) +
+                                        map_bytes(50),
+                   Ending::kSilent});
+  for (uint8_t size : {0, 1, 10, 255}) {
+    files.push_back({"code-size-" + std::to_string(size),
+                     one_image(0, 0, 4, 2, 0, std::vector<uint8_t>{size, 1, 0, 0}),
+                     Ending::kSilent});
+  }
+  files.push_back({"no-leading-clear",
+                   one_image(0, 0, 4, 2, 0, pixels_data(8, 2, {.leading_clear = false})),
+                   Ending::kTrailer});
+  files.push_back({"codes-above-next-free",
+                   one_image(0, 0, 4, 2, 0,
+                             code_stream_data(2, {{4, 3}, {1, 3}, {7, 3}, {7, 3}, {2, 3}, {5, 3}})),
+                   Ending::kTrailer});
+  files.push_back({"first-code-not-a-root",
+                   one_image(0, 0, 4, 2, 0, code_stream_data(2, {{4, 3}, {6, 3}, {1, 3}, {5, 3}})),
+                   Ending::kTrailer});
+  files.push_back({"full-table-then-more-codes",
+                   one_image(0, 0, 640, 200, 0, code_stream_data(8, full_table_codes(500))),
+                   Ending::kTrailer});
+  files.push_back({"longest-strings-repeated", worst_case_file(200), Ending::kTrailer});
+  files.push_back({"no-end-code", one_image(0, 0, 4, 2, 0, pixels_data(8, 2, {.end_code = false})),
+                   Ending::kSilent});
+  files.push_back({"no-block-terminator-at-end-of-file",
+                   header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0) +
+                       pixels_data(8, 2, {.end_code = false, .terminator = false}),
+                   Ending::kSilent});
+  {
+    std::vector<uint8_t> endless = header(0x81) + map_bytes(4) + image_desc(0, 0, 640, 200, 0);
+    endless.push_back(8);
+    for (int block = 0; block < 4000; ++block) {  // a megabyte of codes 0 and no end code
+      endless.push_back(255);
+      endless.insert(endless.end(), 255, 0);
+    }
+    files.push_back({"endless-sub-blocks", endless, Ending::kSilent});
+  }
+  for (uint16_t width : {0, 65535}) {
+    for (uint16_t height : {0, 65535}) {
+      files.push_back({"size-" + std::to_string(width) + "x" + std::to_string(height),
+                       one_image(0, 0, width, height, 0, pixels_data(500)), Ending::kTrailer});
+    }
+  }
+  files.push_back({"left-top-near-65535",
+                   one_image(65530, 65533, 20, 20, 0, pixels_data(400)), Ending::kTrailer});
+  files.push_back({"interlaced-height-0", one_image(0, 0, 4, 0, 0x40, pixels_data(8)),
+                   Ending::kTrailer});
+  files.push_back({"interlaced-height-1", one_image(0, 0, 4, 1, 0x40, pixels_data(12)),
+                   Ending::kTrailer});
+  files.push_back({"extension-without-terminator",
+                   header(0) + std::vector<uint8_t>{'!', 0xF9, 4, 1, 2, 3, 4}, Ending::kSilent});
+  {
+    std::vector<uint8_t> many = header(0x80);
+    many.insert(many.end(), {0, 0, 0, 255, 255, 255});
+    for (int image = 0; image < 5000; ++image) {
+      many = many + image_desc(static_cast<uint16_t>(image % 640), static_cast<uint16_t>(image / 640),
+                               1, 1, 0x80) +
+             map_bytes(2) + pixels_data(1);
+    }
+    files.push_back({"five-thousand-images-with-local-maps", many + kTrailer, Ending::kTrailer});
+  }
+  {
+    GifFile big;
+    big.global_map = ramp_map(8);
+    GifImage image;
+    image.width = 640;
+    image.height = 200;
+    for (int i = 0; i < 640 * 200; ++i) image.pixels.push_back(static_cast<uint8_t>(i * 7919 % 251));
+    big.images.push_back(image);
+    const std::vector<uint8_t> bytes = encode_gif(big);
+    files.push_back({"read-error-mid-file", bytes, Ending::kReadError, false, bytes.size() / 2});
+  }
+  return files;
+}
+
+std::vector<HostileFile> valid_files() {
+  std::vector<HostileFile> files;
+  for (int bits = 1; bits <= 8; ++bits) {
+    GifFile file;
+    file.global_map = ramp_map(bits);
+    GifImage image;
+    image.left = static_cast<uint16_t>(bits);
+    image.width = 16;
+    image.height = 10;
+    for (int i = 0; i < 160; ++i) image.pixels.push_back(static_cast<uint8_t>((i / 5) % (1 << bits)));
+    image.lzw.root_size = std::max(bits, 2);
+    image.interlaced = bits % 2 == 0;
+    file.images.push_back(image);
+    files.push_back({"valid-bits-" + std::to_string(bits), encode_gif(file), Ending::kTrailer});
+  }
+  GifFile several;
+  several.global_map = ramp_map(4);
+  for (int i = 0; i < 3; ++i) {
+    GifImage image;
+    image.left = static_cast<uint16_t>(10 * i);
+    image.top = static_cast<uint16_t>(5 * i);
+    image.width = 9;
+    image.height = 7;
+    image.interlaced = i == 1;
+    image.pixels.assign(63, static_cast<uint8_t>(i));
+    if (i != 2) image.local_map = ramp_map(3);
+    image.lzw.root_size = 3;
+    image.lzw.sub_block_sizes = {5};
+    several.images.push_back(image);
+  }
+  several.extensions_before_images.push_back({'!', 0xFE, 3, 'a', 'b', 'c', 0});
+  files.push_back({"valid-several-images", encode_gif(several), Ending::kTrailer});
+  return files;
+}

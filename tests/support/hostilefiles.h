@@ -1,0 +1,34 @@
+// Damaged and hostile GIF files, with what the viewer must do with each: the regression
+// table of the reliability tests and part of the fuzz target's seed corpus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum class Ending {
+  kTrailer,    // the walk reaches the trailer: one beep of 440, one key wait
+  kSilent,     // the walk ends early: no beep, no key wait
+  kReadError,  // a failed read: one beep of 1331, no key wait
+};
+
+struct HostileFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  Ending ending;
+  bool header_error = false;  // "Error in ReadScreenDesc" is printed
+  std::size_t fail_at_byte = static_cast<std::size_t>(-1);  // an injected read error
+};
+
+inline void PrintTo(const HostileFile& file, std::ostream* os) { *os << file.name; }
+
+std::vector<HostileFile> hostile_files();
+
+// A file whose codes ask for the most pixels per byte: a 4,091-character string, named by
+// one 12-bit code, the given number of times.
+std::vector<uint8_t> worst_case_file(int repeats);
+
+// Small well-formed files: every code size, interlaced, several images with local maps.
+std::vector<HostileFile> valid_files();
