@@ -52,34 +52,39 @@ bool Refill_Window(int16_t byte_index) {
   return true;
 }
 
-void push(int16_t& depth, int16_t character) {
-  Code_Table[depth++].Stack_Byte = static_cast<uint8_t>(character);
+void push(CodeTableEntry* table, int16_t& depth, int16_t character) {
+  table[depth++].Stack_Byte = static_cast<uint8_t>(character);
 }
 
 // Hands on the string of code c, first character first, and makes the next entry. Every
 // entry's Prefix is below its own number, so the walk ends and never reads an entry that was
-// not written since the last clear code; it pushes at most 4,092 characters.
-int16_t Expand_Code(int16_t c) {
+// not written since the last clear code; it pushes at most 4,092 characters. Flattened: the
+// pixel placement and the frame buffer writer are inlined into the per-pixel loop.
+__attribute__((flatten)) int16_t Expand_Code(int16_t c) {
+  // In a local: the byte stores of the stack and the frame buffer would otherwise make the
+  // compiler fetch the table's address again for every character.
+  CodeTableEntry* const table = Code_Table;
+  const int16_t first_free = First_Free;
   const int16_t code_read = c;
   int16_t depth = 0;
   if (c >= Next_Free) {
-    push(depth, First_Char);
+    push(table, depth, First_Char);
     c = Prev_Code;
   }
-  while (c >= First_Free) {
-    push(depth, Code_Table[c].Suffix);
-    c = static_cast<int16_t>(Code_Table[c].Prefix);
+  while (c >= first_free) {
+    push(table, depth, table[c].Suffix);
+    c = static_cast<int16_t>(table[c].Prefix);
   }
   First_Char = c;
-  push(depth, c);
+  push(table, depth, c);
   while (depth > 0) {
-    const int16_t stop = Put_Code(Code_Table[--depth].Stack_Byte);
+    const int16_t stop = Put_Code(table[--depth].Stack_Byte);
     if (stop != kKeepDecoding) return stop;
   }
   // A full table takes no more entries; its codes are decoded as it stands until a clear code.
   if (Next_Free < kTableEntries) {
-    Code_Table[Next_Free].Prefix = static_cast<uint16_t>(Prev_Code);
-    Code_Table[Next_Free].Suffix = static_cast<uint8_t>(First_Char);
+    table[Next_Free].Prefix = static_cast<uint16_t>(Prev_Code);
+    table[Next_Free].Suffix = static_cast<uint8_t>(First_Char);
     ++Next_Free;
   }
   Prev_Code = code_read;

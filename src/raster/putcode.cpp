@@ -10,13 +10,13 @@ namespace {
 
 // A mixture's colours change sides from row to row, so two different colours form a
 // checkerboard.
-inline void put_pair(const ColrMapEntry& colors) {
-  if (Y & 1) {
-    putpixel(colors.first, X, Y);
-    putpixel(colors.second, static_cast<uint16_t>(X + 1), Y);
+inline void put_pair(const ColrMapEntry& colors, uint16_t x, uint16_t y) {
+  if (y & 1) {
+    putpixel(colors.first, x, y);
+    putpixel(colors.second, static_cast<uint16_t>(x + 1), y);
   } else {
-    putpixel(colors.second, X, Y);
-    putpixel(colors.first, static_cast<uint16_t>(X + 1), Y);
+    putpixel(colors.second, x, y);
+    putpixel(colors.first, static_cast<uint16_t>(x + 1), y);
   }
 }
 
@@ -29,43 +29,12 @@ inline void advance_interlaced_row(unsigned halving) {
   }
 }
 
-}  // namespace
-
-int16_t Put_Code(uint16_t color_index) {
-  const bool half_height = (VMode & kHalfHeightOption) != 0;
-  // Under -h the fourth interlace pass, the odd rows, never reaches the screen.
-  if (half_height && Interlaced && (LineOffset[InterlacePass] >> 1) == 1) return kKeepDecoding;
-
-  // A damaged file can deliver an index above 255: it is drawn in the colours of its low byte.
-  const ColrMapEntry& colors = ColrMap[color_index & 0xFF];
-  switch (VMode & (kColorsOption | kHalfWidthOption)) {
-    case 0:
-      putpixel(colors.first, X, Y);
-      X = static_cast<uint16_t>(X + 1);
-      break;
-    case kHalfWidthOption:
-      if (dotx & 1) {
-        putpixel(colors.first, X, Y);
-        X = static_cast<uint16_t>(X + 1);
-      }
-      break;
-    case kColorsOption:
-      put_pair(colors);
-      X = static_cast<uint16_t>(X + 2);
-      break;
-    default:  // -c and -w
-      if (dotx & 1) {
-        put_pair(colors);
-        X = static_cast<uint16_t>(X + 2);
-      }
-      break;
-  }
-
-  dotx = static_cast<uint16_t>(dotx + 1);
-  if (dotx <= RightEdge) return kKeepDecoding;
-
+// The end of a picture row: back to the left edge, and on to the row that comes next. Once
+// per row, so it stays out of line and Put_Code stays small enough to inline.
+__attribute__((noinline)) void end_picture_row() {
   X = LeftEdge;
   dotx = LeftEdge;
+  const bool half_height = (VMode & kHalfHeightOption) != 0;
   if (Interlaced) {
     advance_interlaced_row(half_height ? 1 : 0);
   } else if (!half_height) {
@@ -75,5 +44,40 @@ int16_t Put_Code(uint16_t color_index) {
     if (doty & 1) Y = static_cast<uint16_t>(Y + 1);
     doty = static_cast<uint16_t>(doty + 1);
   }
+}
+
+}  // namespace
+
+int16_t Put_Code(uint16_t color_index) {
+  const uint8_t vmode = VMode;
+  // Under -h the fourth interlace pass, the odd rows, never reaches the screen.
+  if ((vmode & kHalfHeightOption) && Interlaced && (LineOffset[InterlacePass] >> 1) == 1) {
+    return kKeepDecoding;
+  }
+  // A damaged file can deliver an index above 255: it is drawn in the colours of its low byte.
+  const ColrMapEntry colors = ColrMap[color_index & 0xFF];
+  // The geometry in locals: the frame buffer writes could otherwise alias it for the compiler.
+  uint16_t x = X;
+  const uint16_t y = Y;
+  const uint16_t column = dotx;
+  const unsigned horizontal = vmode & (kColorsOption | kHalfWidthOption);
+  if (horizontal == 0) {
+    putpixel(colors.first, x, y);
+    x = static_cast<uint16_t>(x + 1);
+  } else if (horizontal == kHalfWidthOption) {
+    if (column & 1) {
+      putpixel(colors.first, x, y);
+      x = static_cast<uint16_t>(x + 1);
+    }
+  } else if (horizontal == kColorsOption) {
+    put_pair(colors, x, y);
+    x = static_cast<uint16_t>(x + 2);
+  } else if (column & 1) {  // -c and -w
+    put_pair(colors, x, y);
+    x = static_cast<uint16_t>(x + 2);
+  }
+  X = x;
+  dotx = static_cast<uint16_t>(column + 1);
+  if (dotx > RightEdge) end_picture_row();
   return kKeepDecoding;
 }

@@ -27,9 +27,9 @@ check_window() {
   local name="$1"; shift
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
     "$tavik" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
-  local pid=$! window=""
+  local pid=$! window="" title=""
   for _ in $(seq 100); do
-    window="$(xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -38,22 +38,25 @@ check_window() {
     kill "$pid" 2>/dev/null
     return
   fi
-  [ "$(xdotool getwindowname "$window")" = "Tavik - $1" ] || fail "$name: title $(xdotool getwindowname "$window")"
+  title="$(timeout 5 xdotool getwindowname "$window")"
+  [ "$title" = "Tavik - $1" ] || fail "$name: title $title"
   local result=""
   for _ in $(seq 40); do  # until the picture is complete, 20 s at most
-    import -window "$window" "$work/$name-window.png"
+    # xwd rather than import, which can hang waiting on the server; never wait long either way.
+    timeout 10 xwd -silent -id "$window" >"$work/$name-window.xwd" &&
+      timeout 10 convert "xwd:$work/$name-window.xwd" "$work/$name-window.png" || continue
     result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$expected/$name.png")"
     [ "$result" = "0" ] && break
     sleep 0.5
   done
   [ "$result" = "0" ] || fail "$name: the window differs from the expected snapshot in $result pixels"
-  xdotool keydown --window "$window" space 2>/dev/null
-  xdotool keyup --window "$window" space 2>/dev/null
+  timeout 10 xdotool keydown --window "$window" space 2>/dev/null
+  timeout 10 xdotool keyup --window "$window" space 2>/dev/null
   local status=0
   timeout 10 tail --pid="$pid" -f /dev/null || fail "$name: the key did not end the wait"
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
-  [ -z "$(xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
+  [ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
   result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$work/$name.png")"
   [ "$result" = "0" ] || fail "$name: the window differs from its own snapshot in $result pixels"
   grep -q "G.I.F.- Graphics Interchange Format" "$work/$name.out" || fail "$name: no closing banner"

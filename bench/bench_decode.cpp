@@ -1,0 +1,179 @@
+// Decoding throughput, side by side in one run: Tavik's whole walk (byte reader, descriptors,
+// LZW, placement and frame buffer) with no switches and with -c, giflib's DGifSlurp and
+// stb_image's stbi_load_from_memory, each on every corpus file held in memory. Prints decoded
+// picture pixels per second and, at the end, a table with the ratio Tavik / giflib.
+//
+// usage: tavik_bench CORPUS_FOLDER [benchmark options]
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/recording.h"
+#include "viewer/bytereader.h"
+#include "viewer/colormap.h"
+#include "viewer/driver.h"
+#include "viewer/walker.h"
+
+namespace {
+
+struct CorpusFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  uint64_t pixels = 0;  // of all its images
+};
+
+std::vector<CorpusFile> corpus;
+
+struct MemoryReader {
+  const std::vector<uint8_t>* bytes;
+  std::size_t position;
+};
+
+int read_memory(GifFileType* gif, GifByteType* into, int wanted) {
+  auto* reader = static_cast<MemoryReader*>(gif->UserData);
+  const std::size_t taken =
+      std::min<std::size_t>(reader->bytes->size() - reader->position, static_cast<std::size_t>(wanted));
+  std::copy_n(reader->bytes->data() + reader->position, taken, into);
+  reader->position += taken;
+  return static_cast<int>(taken);
+}
+
+// Decodes with giflib; returns the pixels of all images, 0 on an error.
+uint64_t giflib_slurp(const std::vector<uint8_t>& bytes) {
+  MemoryReader reader{&bytes, 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, read_memory, &error);
+  if (gif == nullptr) return 0;
+  uint64_t pixels = 0;
+  if (DGifSlurp(gif) == GIF_OK) {
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      pixels += uint64_t(gif->SavedImages[i].ImageDesc.Width) * gif->SavedImages[i].ImageDesc.Height;
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return pixels;
+}
+
+void tavik_walk(const CorpusFile& file, uint8_t vmode) {
+  VMode = vmode;
+  Reset_Input();
+  gif_file = file_open(file.name.c_str(), 0);
+  DisplayPictures(RGBColor);
+  file_close(gif_file);
+  recorded_events.clear();
+}
+
+void set_rate(benchmark::State& state, uint64_t pixels) {
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixels) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_Tavik(benchmark::State& state, const CorpusFile* file, uint8_t vmode) {
+  for (auto _ : state) tavik_walk(*file, vmode);
+  set_rate(state, file->pixels);
+}
+
+void BM_Giflib(benchmark::State& state, const CorpusFile* file) {
+  for (auto _ : state) benchmark::DoNotOptimize(giflib_slurp(file->bytes));
+  set_rate(state, file->pixels);
+}
+
+void BM_Stb(benchmark::State& state, const CorpusFile* file) {
+  uint64_t pixels = 0;
+  for (auto _ : state) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* decoded = stbi_load_from_memory(file->bytes.data(), static_cast<int>(file->bytes.size()),
+                                             &width, &height, &channels, 0);
+    benchmark::DoNotOptimize(decoded);
+    pixels = uint64_t(width) * height;  // stb_image gives the first image only
+    stbi_image_free(decoded);
+  }
+  set_rate(state, pixels);
+}
+
+// Keeps the median of each benchmark's repetitions for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const auto rate = run.counters.find("pixels/s");
+      if (rate != run.counters.end()) rates[run.run_name.function_name] = rate->second.value;
+    }
+  }
+  std::map<std::string, double> rates;
+};
+
+void print_table(const std::map<std::string, double>& rates) {
+  std::printf("\n| File | Tavik (Mpx/s) | Tavik -c (Mpx/s) | giflib (Mpx/s) | stb_image (Mpx/s) | Tavik / giflib |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|\n");
+  std::vector<double> ratios;
+  for (const CorpusFile& file : corpus) {
+    auto get = [&](const std::string& kind) {
+      const auto found = rates.find(kind + "/" + file.name);
+      return found == rates.end() ? 0.0 : found->second / 1e6;
+    };
+    const double tavik = get("tavik"), giflib = get("giflib");
+    const double ratio = giflib > 0 ? tavik / giflib : 0;
+    ratios.push_back(ratio);
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f |\n", file.name.c_str(), tavik,
+                get("tavik-c"), giflib, get("stb"), ratio);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) {
+    std::printf("\nTavik / giflib: median %.2f, lowest %.2f\n", ratios[ratios.size() / 2],
+                ratios.front());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s CORPUS_FOLDER [benchmark options]\n", argv[0]);
+    return 2;
+  }
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
+    if (entry.path().extension() == ".gif") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  corpus.reserve(paths.size());
+  for (const auto& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    CorpusFile file{path.stem().string(), std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+    file.pixels = giflib_slurp(file.bytes);
+    corpus.push_back(std::move(file));
+  }
+  use_recording_front_end();
+  for (const CorpusFile& file : corpus) {
+    add_memory_file(file.name.c_str(), file.bytes.data(), file.bytes.size());
+    benchmark::RegisterBenchmark(("tavik/" + file.name).c_str(), BM_Tavik, &file, uint8_t{0})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("tavik-c/" + file.name).c_str(), BM_Tavik, &file,
+                                 kColorsOption)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("giflib/" + file.name).c_str(), BM_Giflib, &file)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("stb/" + file.name).c_str(), BM_Stb, &file)
+        ->Unit(benchmark::kMillisecond);
+  }
+  argv[1] = argv[0];
+  --argc;
+  ++argv;
+  benchmark::Initialize(&argc, argv);
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_table(reporter.rates);
+  return 0;
+}

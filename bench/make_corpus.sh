@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes the benchmark corpus with ImageMagick, from its built-in images and from plasma
+# fractals with fixed seeds, so that the files are the same on every run. All GIF87a.
+set -euo pipefail
+out="$1"
+mkdir -p "$out"
+here="$(cd "$(dirname "$0")" && pwd)"
+cd "$out"
+make() {  # name, then ImageMagick arguments that produce the picture
+  local name="$1"; shift
+  [ -s "$name.gif" ] && return
+  convert "$@" "GIF87:$name.tmp.gif"
+  [ "$(head -c 6 "$name.tmp.gif")" = "GIF87a" ] || { echo "$name is not GIF87a" >&2; exit 1; }
+  mv "$name.tmp.gif" "$name.gif"
+}
+# Photo-like: the built-in pictures, and plasma fractals, with 256 colours and dithering.
+make photo-64x64 rose: -resize '64x64!' -colors 256
+make photo-640x200 -seed 11 -size 640x200 plasma:fractal -blur 0x1 -colors 256
+make photo-640x480 logo: -resize '640x480!' -colors 256
+make photo-1920x1080 -seed 12 -size 1920x1080 plasma:fractal -blur 0x2 -colors 256
+make flat16-1920x1080 -seed 13 -size 1920x1080 plasma:fractal -blur 0x8 +dither -colors 16
+make interlaced-1920x1080 -seed 14 -size 1920x1080 plasma:fractal -blur 0x2 -colors 256 \
+  -interlace GIF
+make photo-4000x3000 -seed 15 -size 4000x3000 plasma:fractal -blur 0x3 -colors 256
+make two-colour-4096x4096 -seed 16 -size 4096x4096 plasma:fractal -blur 0x12 -colorspace gray \
+  -threshold 50% -type bilevel
+# Four images with local maps: four pictures made apart, then put together.
+if [ ! -s four-images-640x200.gif ]; then
+  for picture in rose wizard logo granite; do
+    make "part-$picture" "$picture:" -resize '320x100!' -colors 64
+  done
+  python3 "$here/combine_gifs.py" four-images-640x200.gif 640 200 part-rose.gif:0:0 \
+    part-wizard.gif:320:0 part-logo.gif:0:100 part-granite.gif:320:100
+  rm -f part-*.gif
+fi
+ls "$out"/*.gif | wc -l
