@@ -1,5 +1,6 @@
 #include "lzw/expander.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,7 +33,8 @@ bool Refill_Window(int16_t byte_index) {
   std::memmove(Code_Window.data(), Code_Window.data() + byte_index, kept);
   int16_t data_bytes = static_cast<int16_t>(Window_Data_Bits / 8 - byte_index);
   if (data_bytes < 0) data_bytes = 0;
-  for (int16_t position = kept; position < kCodeWindowBytes && !Data_Ended; ++position) {
+  int16_t position = kept;
+  while (position < kCodeWindowBytes && !Data_Ended) {
     if (Block_Left == 0) {
       const int16_t count = Get_Code();
       if (count < 0) return false;
@@ -42,11 +44,19 @@ bool Refill_Window(int16_t byte_index) {
       }
       Block_Left = count;
     }
-    const int16_t byte = Get_Code();
-    if (byte < 0) return false;
-    Code_Window[position] = static_cast<uint8_t>(byte);
-    --Block_Left;
-    data_bytes = static_cast<int16_t>(position + 1);
+    // As many bytes as the sub-block and the window allow, straight from the read buffer; a
+    // byte at a time through Get_Code when the buffer is due for a read.
+    const int16_t wanted = std::min<int16_t>(Block_Left, static_cast<int16_t>(kCodeWindowBytes - position));
+    int16_t taken = Take_Buffered(Code_Window.data() + position, wanted);
+    if (taken == 0) {
+      const int16_t byte = Get_Code();
+      if (byte < 0) return false;
+      Code_Window[position] = static_cast<uint8_t>(byte);
+      taken = 1;
+    }
+    position = static_cast<int16_t>(position + taken);
+    Block_Left = static_cast<int16_t>(Block_Left - taken);
+    data_bytes = position;
   }
   Window_Data_Bits = static_cast<int16_t>(data_bytes * 8);
   return true;
@@ -67,19 +77,26 @@ __attribute__((flatten)) int16_t Expand_Code(int16_t c) {
   const int16_t first_free = First_Free;
   const int16_t code_read = c;
   int16_t depth = 0;
-  if (c >= Next_Free) {
-    push(table, depth, First_Char);
-    c = Prev_Code;
-  }
-  while (c >= first_free) {
-    push(table, depth, table[c].Suffix);
-    c = static_cast<int16_t>(table[c].Prefix);
-  }
-  First_Char = c;
-  push(table, depth, c);
-  while (depth > 0) {
-    const int16_t stop = Put_Code(table[--depth].Stack_Byte);
+  if (c < first_free) {
+    // A pixel value: the string of one character needs no stack.
+    First_Char = c;
+    const int16_t stop = Put_Code(static_cast<uint8_t>(c));
     if (stop != kKeepDecoding) return stop;
+  } else {
+    if (c >= Next_Free) {
+      push(table, depth, First_Char);
+      c = Prev_Code;
+    }
+    while (c >= first_free) {
+      push(table, depth, table[c].Suffix);
+      c = static_cast<int16_t>(table[c].Prefix);
+    }
+    First_Char = c;
+    push(table, depth, c);
+    while (depth > 0) {
+      const int16_t stop = Put_Code(table[--depth].Stack_Byte);
+      if (stop != kKeepDecoding) return stop;
+    }
   }
   // A full table takes no more entries; its codes are decoded as it stands until a clear code.
   if (Next_Free < kTableEntries) {

@@ -1,8 +1,10 @@
 // The byte reader: the bytes of gif_file one at a time from a 4,096-byte buffer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int16_t kBufferBytes = 4096;
 inline constexpr int16_t kNoByte = -1;           // Get_Code: end of file or a failed read
@@ -22,6 +24,16 @@ int16_t Refill_Buffer();
 inline int16_t Get_Code() {
   if (buf_index >= kBufferBytes || buf_index >= buf_count) return Refill_Buffer();
   return gif_buffer[buf_index++];
+}
+
+// Hands out up to `most` bytes that the buffer already holds, without reading the file: the
+// bytes that as many calls of Get_Code would give. Returns how many; 0 when a read is due.
+inline int16_t Take_Buffered(uint8_t* into, int16_t most) {
+  if (buf_index >= kBufferBytes || buf_index >= buf_count) return 0;
+  const int16_t taken = std::min<int16_t>(most, static_cast<int16_t>(buf_count - buf_index));
+  std::memcpy(into, gif_buffer.data() + buf_index, static_cast<std::size_t>(taken));
+  buf_index = static_cast<int16_t>(buf_index + taken);
+  return taken;
 }
 
 void Reset_Input();
