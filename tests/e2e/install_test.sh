@@ -7,11 +7,7 @@ build="$1"
 source_dir="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1 ||
   fail "cmake --install: $(cat "$work/install.log")"
@@ -41,8 +37,4 @@ else
   done
 fi
 
-if [ "$failures" -eq 0 ]; then
-  echo "all checks passed"
-  exit 0
-fi
-exit 1
+finish

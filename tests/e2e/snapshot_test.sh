@@ -8,11 +8,7 @@ expected="$3"
 update="${4:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 cases=(
   "rose plain rose.gif"
@@ -60,8 +56,4 @@ script -qec "SDL_AUDIODRIVER=no-such-driver TAVIK_DISPLAY=none $tavik $samples/r
 bells="$(tr -cd '\a' <"$work/typescript" | wc -c)"
 [ "$bells" -eq 1 ] || fail "expected one bell, got $bells"
 
-if [ "$failures" -eq 0 ]; then
-  echo "all checks passed"
-  exit 0
-fi
-exit 1
+finish

@@ -7,14 +7,9 @@ samples="$2"
 here="$(dirname "$0")"
 . "$here/tmux_helpers.sh"
 
-runs=$((runs + 1))
-tmux_socket="$socket_base-$runs"
-tmux -L "$tmux_socket" -f /dev/null new-session -d -x 100 -y 30 \
-  "TAVIK_DISPLAY=terminal TAVIK_TERMINAL=symbols TAVIK_AUDIO=none $tavik $samples/bars.gif; tmux -L $tmux_socket wait-for -S finished; sleep 60"
-for _ in $(seq 50); do
-  [ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 1 ] && break
-  sleep 0.1
-done
+start_in_pane 100 30 \
+  "TAVIK_DISPLAY=terminal TAVIK_TERMINAL=symbols TAVIK_AUDIO=none $tavik $samples/bars.gif"
+wait_for_alternate_screen
 sleep 1  # the picture is complete at the key wait
 shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
 read -r cells left top width height <<<"$shape"
@@ -25,8 +20,8 @@ read -r cells left top width height <<<"$shape"
 [ "$left" -ge 8 ] && [ "$left" -le 12 ] || fail "picture starts at column $left"
 
 tmux -L "$tmux_socket" send-keys q
-timeout 20 tmux -L "$tmux_socket" wait-for finished || fail "a key did not end the wait"
-[ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+wait_until_finished "a key did not end the wait"
+[ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 
 finish

@@ -35,23 +35,18 @@ screen="$(tmux -L "$tmux_socket" capture-pane -p | tr -d ' \n')"
 
 # Ctrl-C at the key wait of a picture: the terminal comes back as it was.
 samples="$(dirname "$0")/../../samples"
-stty_before="$(tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 "stty -a > $work/stty-before.txt" ; sleep 0.5; cat "$work/stty-before.txt" 2>/dev/null)"
-tmux -L "$tmux_socket" kill-server 2>/dev/null
-runs=$((runs + 1)); tmux_socket="$socket_base-$runs"
-tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 \
-  "trap \"\" INT; TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/rose.gif; stty -a > $work/stty-after.txt; tmux -L $tmux_socket wait-for -S finished; sleep 60"
-for _ in $(seq 50); do
-  [ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 1 ] && break
-  sleep 0.1
-done
-[ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 1 ] || fail "graphics mode did not use the alternate screen"
-[ "$(tmux -L "$tmux_socket" display -p '#{cursor_flag}')" = 0 ] || fail "the cursor is shown in graphics mode"
+start_in_pane 80 25 "stty -a > $work/stty-before.txt"
+wait_until_finished "stty did not finish"
+start_in_pane 80 25 \
+  "trap \"\" INT; TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/rose.gif; stty -a > $work/stty-after.txt"
+wait_for_alternate_screen
+[ "$(pane_flag cursor_flag)" = 0 ] || fail "the cursor is shown in graphics mode"
 sleep 0.3
 tmux -L "$tmux_socket" send-keys C-c
-timeout 20 tmux -L "$tmux_socket" wait-for finished || fail "Ctrl-C did not end the program"
-[ "$(tmux -L "$tmux_socket" display -p '#{alternate_on}')" = 0 ] || fail "the alternate screen was left on"
-[ "$(tmux -L "$tmux_socket" display -p '#{cursor_flag}')" = 1 ] || fail "the cursor was left hidden"
-[ -n "$stty_before" ] && ! diff -q "$work/stty-before.txt" "$work/stty-after.txt" >/dev/null &&
+wait_until_finished "Ctrl-C did not end the program"
+[ "$(pane_flag alternate_on)" = 0 ] || fail "the alternate screen was left on"
+[ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor was left hidden"
+diff -q "$work/stty-before.txt" "$work/stty-after.txt" >/dev/null ||
   fail "terminal settings changed: $(diff "$work/stty-before.txt" "$work/stty-after.txt")"
 grep -q -- " echo " "$work/stty-after.txt" && grep -q -- " icanon " "$work/stty-after.txt" ||
   fail "echo or canonical mode left off"

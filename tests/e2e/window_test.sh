@@ -7,11 +7,7 @@ samples="$2"
 expected="$3"
 here="$(dirname "$0")"
 work="$(mktemp -d)"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # A display number of our own: parallel runs must not share one.
 number=90
@@ -65,8 +61,4 @@ check_window() {
 check_window wizard-c "$samples/wizard.gif" -c
 check_window bars-plain "$samples/bars.gif"
 
-if [ "$failures" -eq 0 ]; then
-  echo "all checks passed"
-  exit 0
-fi
-exit 1
+finish

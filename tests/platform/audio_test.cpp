@@ -37,22 +37,31 @@ std::vector<Tone> tones_in(const std::vector<int16_t>& samples) {
   return tones;
 }
 
-TEST(Speaker, TonesHaveTheTimersPitchAndATenthOfASecond) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tavik-tone-" + std::to_string(::getpid()));
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  reset_program();
+// Beeps into SDL's disk driver, which records the samples in a file.
+class Speaker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = std::filesystem::temp_directory_path() / ("tavik-tone-" + std::to_string(::getpid()));
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    reset_program();
+  }
+  void TearDown() override {
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(file_);
+  }
+  std::filesystem::path file_;
+};
+
+TEST_F(Speaker, TonesHaveTheTimersPitchAndATenthOfASecond) {
   settings.audio = AudioChoice::kAuto;
   beep(440);
   beep(1331);
   audio_shut_down();
-  ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("SDL_DISKAUDIOFILE");
 
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file_, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::filesystem::remove(file);
   std::vector<int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
 
@@ -67,19 +76,11 @@ TEST(Speaker, TonesHaveTheTimersPitchAndATenthOfASecond) {
   }
 }
 
-TEST(Speaker, AudioNoneMakesNoSound) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tavik-silence-" + std::to_string(::getpid()));
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  reset_program();
+TEST_F(Speaker, AudioNoneMakesNoSound) {
   settings.audio = AudioChoice::kNone;
   beep(440);
   audio_shut_down();
-  ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("SDL_DISKAUDIOFILE");
-  EXPECT_FALSE(std::filesystem::exists(file)) << "no device was even opened";
-  std::filesystem::remove(file);
+  EXPECT_FALSE(std::filesystem::exists(file_)) << "no device was even opened";
 }
 
 }  // namespace
