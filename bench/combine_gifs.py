@@ -40,8 +40,8 @@ def image_of(path):
 
 out, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 parts = [b"GIF87a", struct.pack("<HHBBB", width, height, 0x70, 0, 0)]
-for spec in sys.argv[4:]:
-    path, left, top = spec.rsplit(":", 2)
+for argument in sys.argv[4:]:
+    path, left, top = argument.rsplit(":", 2)
     descriptor, colour_map, image_data = image_of(path)
     descriptor[0:4] = struct.pack("<HH", int(left), int(top))
     parts += [b",", bytes(descriptor), colour_map, image_data]
