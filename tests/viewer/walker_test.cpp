@@ -88,13 +88,14 @@ GifImage small_image(uint8_t index, std::vector<ColorMapEntry> local_map = {}) {
   return image;
 }
 
-TEST_F(StreamWalker, NoMapsLeavesColrMapAndDrawsInColourZero) {
-  ColrMap[1] = ColrMapEntry{0, 0};
+TEST_F(StreamWalker, NoMapsDrawInColrMapAsItStood) {
+  ColrMap[1] = ColrMapEntry{9, 9};
   GifFile file;
   file.images.push_back(small_image(1));
   walk(encode_gif(file));
   EXPECT_TRUE(color_map_sources.empty());
   EXPECT_EQ(ColorMapSource, kNoMap);
+  EXPECT_EQ(screen_color_at(video_memory, 3, 1), 9);
   EXPECT_EQ(recorded_events, (std::vector<std::string>{"beep 440", "key"}));
 }
 
