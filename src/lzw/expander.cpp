@@ -1,6 +1,7 @@
 #include "lzw/expander.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,6 +61,20 @@ bool Refill_Window(int16_t byte_index) {
   }
   Window_Data_Bits = static_cast<int16_t>(data_bytes * 8);
   return true;
+}
+
+// Window bytes from byte_index on as one value, the first byte lowest; a code needs the low 24
+// bits at most. Codes start at byte 60 at the latest, so a four-byte load stays inside the
+// window.
+inline uint32_t Window_Bits_At(int16_t byte_index) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t bits;
+    std::memcpy(&bits, Code_Window.data() + byte_index, sizeof bits);
+    return bits;
+  } else {
+    return uint32_t{Code_Window[byte_index]} | uint32_t{Code_Window[byte_index + 1]} << 8 |
+           uint32_t{Code_Window[byte_index + 2]} << 16;
+  }
 }
 
 void push(CodeTableEntry* table, int16_t& depth, int16_t character) {
@@ -169,10 +184,7 @@ int16_t Next_Code() {
   // Before the terminator the window is full, and this never holds.
   if (Bit_Offset + Code_Size > Window_Data_Bits) return kNoMoreCodes;
   Bit_Offset = static_cast<int16_t>(Bit_Offset + Code_Size);
-  const uint32_t bits = uint32_t{Code_Window[byte_index]} |
-                        uint32_t{Code_Window[byte_index + 1]} << 8 |
-                        uint32_t{Code_Window[byte_index + 2]} << 16;
-  return static_cast<int16_t>((bits >> shift) & Code_Masks[Code_Size]);
+  return static_cast<int16_t>((Window_Bits_At(byte_index) >> shift) & Code_Masks[Code_Size]);
 }
 
 int16_t Expand_Data() {
