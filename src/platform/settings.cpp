@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -20,56 +21,53 @@ const char* lookup(const char* const* envp, std::string_view name) {
 
 namespace {
 
-void complain(std::string* errors, const char* name, const char* value, const char* allowed) {
-  *errors += "tavik: ";
-  *errors += name;
-  *errors += "=";
-  *errors += value;
-  *errors += " is not one of ";
-  *errors += allowed;
-  *errors += "; using auto\n";
+template <typename Choice>
+struct Named {
+  const char* name;
+  Choice choice;
+};
+
+// Sets *choice from the variable's value when it names one of the choices; an empty value keeps
+// the default quietly, any other value is reported with the names allowed.
+template <typename Choice, std::size_t N>
+void read_choice(const char* const* envp, const char* variable,
+                 const std::array<Named<Choice>, N>& choices, Choice* choice, std::string* errors) {
+  const char* value = lookup(envp, variable);
+  if (value == nullptr || *value == '\0') return;
+  std::string allowed;
+  for (const Named<Choice>& named : choices) {
+    if (std::string_view(value) == named.name) {
+      *choice = named.choice;
+      return;
+    }
+    allowed += allowed.empty() ? "" : ", ";
+    allowed += named.name;
+  }
+  *errors += std::string("tavik: ") + variable + "=" + value + " is not one of " + allowed +
+             "; using auto\n";
 }
+
+constexpr std::array<Named<DisplayChoice>, 4> kDisplayChoices{
+    {{"auto", DisplayChoice::kAuto},
+     {"window", DisplayChoice::kWindow},
+     {"terminal", DisplayChoice::kTerminal},
+     {"none", DisplayChoice::kNone}}};
+constexpr std::array<Named<AudioChoice>, 2> kAudioChoices{
+    {{"auto", AudioChoice::kAuto}, {"none", AudioChoice::kNone}}};
+constexpr std::array<Named<TerminalChoice>, 5> kTerminalChoices{
+    {{"auto", TerminalChoice::kAuto},
+     {"sixel", TerminalChoice::kSixel},
+     {"kitty", TerminalChoice::kKitty},
+     {"iterm", TerminalChoice::kIterm},
+     {"symbols", TerminalChoice::kSymbols}}};
 
 }  // namespace
 
 Settings read_settings(const char* const* envp, std::string* errors) {
   Settings result;
-  if (const char* display = lookup(envp, "TAVIK_DISPLAY")) {
-    const std::string_view value(display);
-    if (value == "auto" || value.empty()) {
-      result.display = DisplayChoice::kAuto;
-    } else if (value == "window") {
-      result.display = DisplayChoice::kWindow;
-    } else if (value == "terminal") {
-      result.display = DisplayChoice::kTerminal;
-    } else if (value == "none") {
-      result.display = DisplayChoice::kNone;
-    } else {
-      complain(errors, "TAVIK_DISPLAY", display, "auto, window, terminal, none");
-    }
-  }
-  if (const char* audio = lookup(envp, "TAVIK_AUDIO")) {
-    const std::string_view value(audio);
-    if (value == "none") {
-      result.audio = AudioChoice::kNone;
-    } else if (value != "auto" && !value.empty()) {
-      complain(errors, "TAVIK_AUDIO", audio, "auto, none");
-    }
-  }
-  if (const char* terminal = lookup(envp, "TAVIK_TERMINAL")) {
-    const std::string_view value(terminal);
-    if (value == "sixel") {
-      result.terminal = TerminalChoice::kSixel;
-    } else if (value == "kitty") {
-      result.terminal = TerminalChoice::kKitty;
-    } else if (value == "iterm") {
-      result.terminal = TerminalChoice::kIterm;
-    } else if (value == "symbols") {
-      result.terminal = TerminalChoice::kSymbols;
-    } else if (value != "auto" && !value.empty()) {
-      complain(errors, "TAVIK_TERMINAL", terminal, "auto, sixel, kitty, iterm, symbols");
-    }
-  }
+  read_choice(envp, "TAVIK_DISPLAY", kDisplayChoices, &result.display, errors);
+  read_choice(envp, "TAVIK_AUDIO", kAudioChoices, &result.audio, errors);
+  read_choice(envp, "TAVIK_TERMINAL", kTerminalChoices, &result.terminal, errors);
   if (const char* snapshot = lookup(envp, "TAVIK_SNAPSHOT")) result.snapshot_path = snapshot;
   return result;
 }
