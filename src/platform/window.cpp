@@ -236,9 +236,9 @@ void window_refresh() {
   present();
 }
 
+// The keyboard service has just refreshed the view, so the picture is complete here.
 bool window_key_wait(uint8_t* key) {
   if (win.window == nullptr) return false;
-  present();
   if (!win.typed_keys.empty()) {
     *key = win.typed_keys.front();
     win.typed_keys.pop_front();
