@@ -11,3 +11,9 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 extern bool console_on_screen;
 // False only under the recording front end, which keeps test output clean.
 extern bool console_to_stdout;
+// True when standard output is a file, a pipe or a terminal that takes no cursor movements:
+// texts that the screen puts on separate rows get a line feed between them there.
+extern bool console_plain_stream;
+
+// Ends a plain stream with a line feed when its last text had none.
+void console_finish_stream();

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,27 @@ std::vector<MemoryFile> memory_files;
 std::vector<OpenMemoryFile> open_memory_files;
 int open_count = 0;
 
+// A named pipe that was closed stays open here until its name is opened again: closing the
+// last reader would throw away what the writer has sent, and the program opens the file once
+// to test it before it opens it again to read it.
+struct HeldPipe {
+  std::string name;
+  int fd = -1;
+};
+HeldPipe held_pipe;
+HeldPipe open_pipe;  // the named pipe open now, to be held when it is closed
+
+bool is_pipe(int fd) {
+  struct stat status{};
+  return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// A directory cannot be read as a file: refused as the open of one would be.
+bool is_directory(int fd) {
+  struct stat status{};
+  return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 OpenMemoryFile* memory_handle(int16_t handle) {
   if (handle < kFirstMemoryHandle) return nullptr;
   const std::size_t slot = static_cast<std::size_t>(handle - kFirstMemoryHandle);
@@ -51,7 +73,10 @@ int16_t open_memory_file(std::size_t file_index) {
 
 int16_t read_memory_file(OpenMemoryFile& open_file, uint8_t* buffer, uint16_t count) {
   const MemoryFile& file = memory_files[open_file.file_index];
-  if (open_file.position >= file.fail_at_byte) return kReadError;
+  if (open_file.position >= file.fail_at_byte) {
+    errno = EIO;
+    return kReadError;
+  }
   std::size_t available = file.size > open_file.position ? file.size - open_file.position : 0;
   if (file.fail_at_byte != kNeverFails)
     available = std::min(available, file.fail_at_byte - open_file.position);
@@ -69,13 +94,24 @@ int16_t file_open(const char* name, uint8_t access_mode) {
     if (memory_files[i].name == name) return open_memory_file(i);
   }
   int fd;
-  do {
-    fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  if (held_pipe.fd >= 0 && held_pipe.name == name) {
+    fd = held_pipe.fd;
+    held_pipe = HeldPipe{};
+  } else {
+    do {
+      fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd >= 0 && is_directory(fd)) {
+    ::close(fd);
+    errno = EISDIR;
+    return kOpenFailed;
+  }
   if (fd < 0 || fd >= kFirstMemoryHandle) {
     if (fd >= 0) ::close(fd);
     return kOpenFailed;
   }
+  if (is_pipe(fd)) open_pipe = HeldPipe{name, fd};
   ++open_count;
   return static_cast<int16_t>(fd);
 }
@@ -102,7 +138,15 @@ void file_close(int16_t handle) {
     --open_count;
     return;
   }
-  if (handle >= 0 && ::close(handle) == 0) --open_count;
+  if (handle < 0) return;
+  if (open_pipe.fd >= 0 && handle == open_pipe.fd) {
+    if (held_pipe.fd >= 0) ::close(held_pipe.fd);
+    held_pipe = open_pipe;
+    open_pipe = HeldPipe{};
+    --open_count;
+    return;
+  }
+  if (::close(handle) == 0) --open_count;
 }
 
 void add_memory_file(const char* name, const uint8_t* data, std::size_t size,

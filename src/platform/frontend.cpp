@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include "platform/terminal.h"
+#include "platform/video.h"
+
 namespace {
 
 constexpr int64_t kRefreshInterval_ns = 50'000'000;  // about 20 views a second
@@ -13,7 +16,9 @@ int64_t monotonic_ns() {
   return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-void ignore_mode(uint8_t, uint8_t) {}
+void hold_input_in_graphics(uint8_t, uint8_t new_mode) {
+  terminal_hold_input(new_mode == kGraphicsMode);
+}
 void ignore_clear(uint8_t) {}
 void ignore_cursor(int16_t, int16_t) {}
 void ignore_text(const char*, std::size_t) {}
@@ -23,7 +28,7 @@ void nothing() {}
 
 }  // namespace
 
-const FrontEnd none_front_end{"none",      ignore_mode, ignore_clear, ignore_cursor, ignore_text,
+const FrontEnd none_front_end{"none",      hold_input_in_graphics, ignore_clear, ignore_cursor, ignore_text,
                               no_key_wait, ignore_beep, nothing,      nothing};
 const FrontEnd* front_end = &none_front_end;
 

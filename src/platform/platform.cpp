@@ -8,8 +8,11 @@
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/frontend.h"
+#include "platform/problems.h"
 #include "platform/settings.h"
+#include "platform/snapshot.h"
 #include "platform/terminal.h"
+#include "platform/textscreen.h"
 #include "platform/window.h"
 
 namespace {
@@ -43,8 +46,12 @@ void platform_start(const char* const* envp, const char* picture_name) {
   settings = read_settings(envp, &errors);
   settings_environment = envp;
   std::fputs(errors.c_str(), stderr);
+  protect_from_snapshot(picture_name);
   install_terminal_signal_handlers();
+  const bool sequences = terminal_takes_sequences(envp);
+  terminal_allow_sequences(sequences);
   console_on_screen = ::isatty(STDOUT_FILENO) != 0;
+  console_plain_stream = !console_on_screen || !sequences;
   front_end = choose_front_end(settings.display, envp);
 }
 
@@ -53,4 +60,8 @@ void platform_finish() {
   front_end->shut_down();
   audio_shut_down();
   terminal_restore();
+  // The shell's prompt starts on a line of its own.
+  if (terminal_output_fd() >= 0 && cursor_column != 0) terminal_write("\r\n", 2);
+  console_finish_stream();
+  print_problems();
 }

@@ -1,20 +1,29 @@
 #include "platform/snapshot.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/printable.h"
+#include "platform/problems.h"
 #include "platform/screenimage.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 
 namespace {
 
+std::string protected_path;
+
 bool ends_with_png(const std::string& path) {
-  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+  if (path.size() < 4) return false;
+  std::string ending = path.substr(path.size() - 4);
+  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return ending == ".png";
 }
 
 bool write_png(std::FILE* file, std::string* error) {
@@ -26,9 +35,11 @@ bool write_png(std::FILE* file, std::string* error) {
     return false;
   }
   std::vector<uint8_t> rgb = screen_rgb(video_memory);
+  errno = 0;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    *error = "the PNG encoder failed";
+    // A failed write of the file is the usual cause, and its reason is the useful one.
+    *error = errno != 0 ? std::strerror(errno) : "the PNG encoder failed";
     return false;
   }
   png_init_io(png, file);
@@ -43,29 +54,64 @@ bool write_png(std::FILE* file, std::string* error) {
   return true;
 }
 
-}  // namespace
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first{}, second{};
+  return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 &&
+         ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
-bool write_snapshot(const std::string& path, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
+// The whole image into an open file, flushed to the disc: false with the reason otherwise.
+bool write_contents(std::FILE* file, const std::string& path, std::string* error) {
   bool written;
   if (ends_with_png(path)) {
     written = write_png(file, error);
   } else {
     written = std::fwrite(video_memory.data(), 1, video_memory.size(), file) == video_memory.size();
-    if (!written) *error = std::strerror(errno);
   }
-  if (std::fflush(file) != 0 && written) {
+  if (written && (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0)) written = false;
+  if (!written && error->empty()) *error = std::strerror(errno);
+  return written;
+}
+
+}  // namespace
+
+void protect_from_snapshot(const std::string& path) { protected_path = path; }
+
+// Written to a new file beside the path, then renamed over it: a link at the path is replaced,
+// never followed, and a reader or a failure never leaves a half-written file there.
+bool write_snapshot(const std::string& path, std::string* error) {
+  error->clear();
+  if (same_file(path, protected_path)) {
+    *error = "it is the picture being viewed";
+    return false;
+  }
+  std::string temporary = path + ".tavik-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
     *error = std::strerror(errno);
-    written = false;
+    return false;
   }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *error = std::strerror(errno);
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  bool written = write_contents(file, path, error);
   if (std::fclose(file) != 0 && written) {
     *error = std::strerror(errno);
     written = false;
   }
+  if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    *error = std::strerror(errno);
+    written = false;
+  }
+  if (!written) ::unlink(temporary.c_str());
   return written;
 }
 
@@ -73,7 +119,7 @@ void write_snapshot_if_asked() {
   if (settings.snapshot_path.empty()) return;
   std::string error;
   if (!write_snapshot(settings.snapshot_path, &error)) {
-    std::fprintf(stderr, "tavik: could not write snapshot %s: %s\n",
-                 settings.snapshot_path.c_str(), error.c_str());
+    report_problem("tavik: could not write snapshot " + printable(settings.snapshot_path) + ": " +
+                   error);
   }
 }

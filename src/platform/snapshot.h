@@ -3,9 +3,13 @@
 
 #include <string>
 
-// A path ending in ".png" gets a 640 by 200 RGB PNG, any other the raw 65,536 bytes of video
+// A path ending in ".png", in any case, gets a 640 by 200 RGB PNG, any other the raw 65,536 bytes of video
 // memory. Returns false, with the reason in *error, when the file could not be written.
 bool write_snapshot(const std::string& path, std::string* error);
 
-// Writes the snapshot when one is asked for; a failure is reported on standard error.
+// The file being viewed: a snapshot never replaces it.
+void protect_from_snapshot(const std::string& path);
+
+// Writes the snapshot when one is asked for; a failure is reported on standard error at the
+// end of the program.
 void write_snapshot_if_asked();

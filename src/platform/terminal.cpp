@@ -17,11 +17,19 @@ namespace {
 
 constexpr int kNotLookedUp = -2;
 int output_fd = kNotLookedUp;
+bool sequences_allowed = true;
 
-// What has to be undone; plain flags so that a signal handler can read them.
+// What the program wants of the terminal, and what is in effect now: a stop undoes the
+// effect and a continue brings it back. Plain flags, so that signal handlers can read them.
+volatile sig_atomic_t want_alternate_screen = 0;
 volatile sig_atomic_t in_alternate_screen = 0;
-volatile sig_atomic_t raw_mode_fd = -1;
+volatile sig_atomic_t raw_wanted_fd = -1;  // the input held raw while graphics mode is on
+volatile sig_atomic_t raw_mode_fd = -1;    // the input whose settings are changed now
 termios saved_termios{};
+termios raw_termios{};
+
+constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H";
+constexpr char kLeaveAlternate[] = "\x1b[?1049l\x1b[?25h";
 
 void write_all(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -38,6 +46,32 @@ void write_text(const char* text) {
   if (fd >= 0) write_all(fd, text, std::strlen(text));
 }
 
+// ICANON and ECHO off; ISIG kept so that Ctrl-C and Ctrl-Z still work.
+bool make_raw(int fd) {
+  if (::tcgetattr(fd, &saved_termios) != 0) return false;
+  raw_termios = saved_termios;
+  raw_termios.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw_termios.c_cc[VMIN] = 1;
+  raw_termios.c_cc[VTIME] = 0;
+  raw_mode_fd = fd;
+  // Keys typed before stay: they are the user's answer to the next wait.
+  ::tcsetattr(fd, TCSANOW, &raw_termios);
+  return true;
+}
+
+// Unread keys are dropped, so that they never reach the shell as a command.
+void undo_raw() {
+  if (raw_mode_fd < 0) return;
+  ::tcsetattr(raw_mode_fd, TCSAFLUSH, &saved_termios);
+  raw_mode_fd = -1;
+}
+
+void apply_alternate_screen() {
+  if (in_alternate_screen || output_fd < 0) return;
+  in_alternate_screen = 1;
+  write_text(kEnterAlternate);
+}
+
 void handle_resize(int) { terminal_picture_resized(); }
 
 void handle_signal(int signal_number) {
@@ -46,11 +80,58 @@ void handle_signal(int signal_number) {
   std::raise(signal_number);
 }
 
+// Ctrl-Z: the shell gets the terminal as it was found while the program is stopped.
+void handle_stop(int) {
+  const int saved_errno = errno;
+  terminal_restore();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop_signal;
+  sigemptyset(&stop_signal);
+  sigaddset(&stop_signal, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  std::raise(SIGTSTP);
+  // Continued: the continue handler has brought the terminal back.
+  struct sigaction action{};
+  action.sa_handler = handle_stop;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTSTP, &action, nullptr);
+  errno = saved_errno;
+}
+
+// After a stop (Ctrl-Z, or a background start stopped at its first terminal change), raw
+// input, the alternate screen and the picture come back.
+void handle_continue(int) {
+  const int saved_errno = errno;
+  if (raw_wanted_fd >= 0) {
+    raw_mode_fd = raw_wanted_fd;
+    ::tcsetattr(raw_mode_fd, TCSANOW, &raw_termios);
+  }
+  if (want_alternate_screen) apply_alternate_screen();
+  terminal_picture_resized();
+  errno = saved_errno;
+}
+
+void install_handler(int signal_number, void (*handler)(int)) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+}
+
 }  // namespace
+
+bool terminal_takes_sequences(const char* const* envp) {
+  const char* term = lookup(envp, "TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void terminal_allow_sequences(bool allowed) { sequences_allowed = allowed; }
 
 int terminal_output_fd() {
   if (output_fd == kNotLookedUp) {
-    if (::isatty(STDOUT_FILENO)) {
+    if (!sequences_allowed) {
+      output_fd = -1;
+    } else if (::isatty(STDOUT_FILENO)) {
       output_fd = STDOUT_FILENO;
     } else {
       output_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -66,63 +147,60 @@ void terminal_write(const char* bytes, std::size_t length) {
 
 void terminal_bell() { terminal_write("\a", 1); }
 
-bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
-  termios raw{};
-  const bool is_terminal = ::tcgetattr(fd, &saved_termios) == 0;
-  if (is_terminal) {
-    raw = saved_termios;
-    // Keep ISIG so that Ctrl-C still interrupts; the handler puts the settings back.
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    raw_mode_fd = fd;
-    ::tcsetattr(fd, TCSAFLUSH, &raw);
+void terminal_hold_input(bool held) {
+  if (held) {
+    if (raw_wanted_fd >= 0 || !::isatty(STDIN_FILENO)) return;
+    if (make_raw(STDIN_FILENO)) raw_wanted_fd = STDIN_FILENO;
+  } else if (raw_wanted_fd >= 0) {
+    raw_wanted_fd = -1;
+    undo_raw();
   }
+}
+
+bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
+  // Input held raw for graphics mode stays so; any other terminal is raw for this one read.
+  const bool raw_here = raw_wanted_fd != fd && make_raw(fd);
   ssize_t got;
   for (;;) {
     got = ::read(fd, key, 1);
     if (got >= 0 || errno != EINTR) break;
     if (on_interrupt != nullptr) on_interrupt();
   }
-  if (is_terminal) {
-    ::tcsetattr(fd, TCSAFLUSH, &saved_termios);
-    raw_mode_fd = -1;
-  }
+  if (raw_here) undo_raw();
   return got == 1;
 }
 
 void terminal_enter_graphics_screen() {
-  if (terminal_output_fd() < 0 || in_alternate_screen) return;
-  in_alternate_screen = 1;
-  write_text("\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H");
+  if (terminal_output_fd() < 0) return;
+  want_alternate_screen = 1;
+  apply_alternate_screen();
 }
 
 void terminal_leave_graphics_screen() {
+  want_alternate_screen = 0;
   if (!in_alternate_screen) return;
   in_alternate_screen = 0;
-  write_text("\x1b[?1049l\x1b[?25h");
+  write_text(kLeaveAlternate);
 }
 
 void terminal_restore() {
-  if (raw_mode_fd >= 0) {
-    ::tcsetattr(raw_mode_fd, TCSAFLUSH, &saved_termios);
-    raw_mode_fd = -1;
+  undo_raw();
+  if (in_alternate_screen) {
+    in_alternate_screen = 0;
+    write_text(kLeaveAlternate);
   }
-  terminal_leave_graphics_screen();
 }
 
 void install_terminal_signal_handlers() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction action{};
-    action.sa_handler = handle_signal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
+    install_handler(signal_number, handle_signal);
   }
-  // No SA_RESTART: a resize interrupts the key wait, which then redraws the picture.
-  struct sigaction resize{};
-  resize.sa_handler = handle_resize;
-  sigemptyset(&resize.sa_mask);
-  ::sigaction(SIGWINCH, &resize, nullptr);
+  // A closed standard output loses texts; it must not end the program with the terminal raw.
+  std::signal(SIGPIPE, SIG_IGN);
+  // No SA_RESTART: a resize or a continue interrupts the key wait, which then redraws.
+  install_handler(SIGWINCH, handle_resize);
+  install_handler(SIGTSTP, handle_stop);
+  install_handler(SIGCONT, handle_continue);
 }
 
 namespace {
@@ -131,6 +209,7 @@ constexpr uint8_t kGraphics = 16;
 bool showing_picture = false;
 
 void terminal_mode_set(uint8_t old_mode, uint8_t new_mode) {
+  terminal_hold_input(new_mode == kGraphics);
   if (new_mode == kGraphics) {
     terminal_enter_graphics_screen();
     terminal_picture_begin(settings_environment, settings.terminal);

@@ -7,11 +7,21 @@
 
 #include "platform/frontend.h"
 
+// False for a terminal that takes no escape sequences: TERM unset, empty or "dumb".
+bool terminal_takes_sequences(const char* const* envp);
+// Called once at start-up, before the first terminal_output_fd().
+void terminal_allow_sequences(bool allowed);
+
 // The terminal that screen sequences go to: standard output when it is one, else /dev/tty,
-// else none (-1). Found once.
+// else none (-1), and none when sequences are not allowed. Found once.
 int terminal_output_fd();
 void terminal_write(const char* bytes, std::size_t length);
 void terminal_bell();
+
+// While graphics mode is on, standard input, when it is a terminal, stays raw and without
+// echo whatever shows the picture, so that keys typed meanwhile never echo and end the next
+// wait; unread keys are dropped when it is let go.
+void terminal_hold_input(bool held);
 
 // Reads one keystroke from fd, in raw mode without echo when it is a terminal; false at end of
 // input or on an error. A signal that interrupts the wait calls on_interrupt (may be null).
@@ -29,7 +39,9 @@ void terminal_leave_graphics_screen();
 // safe to call more than once.
 void terminal_restore();
 
-// Ctrl-C, termination and hang-up restore the terminal before the program ends.
+// Ctrl-C, termination and hang-up restore the terminal before the program ends; Ctrl-Z
+// restores it while the program is stopped and a continue brings the program's state back;
+// a closed standard output (SIGPIPE) is ignored.
 void install_terminal_signal_handlers();
 
 // Text mode through ANSI sequences; graphics mode on the alternate screen.

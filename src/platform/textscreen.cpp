@@ -12,6 +12,7 @@ std::array<std::array<TextCell, kTextColumns>, kTextRows> text_screen = [] {
 }();
 int16_t cursor_row = 0;
 int16_t cursor_column = 0;
+uint32_t screen_clearings = 0;
 
 namespace {
 
@@ -34,6 +35,7 @@ void line_feed() {
 
 void text_screen_fill(uint8_t attribute) {
   fill_attribute = attribute;
+  ++screen_clearings;
   for (auto& row : text_screen) row.fill(TextCell{' ', attribute});
 }
 
@@ -68,6 +70,16 @@ void text_screen_write(const char* text, std::size_t length) {
   }
 }
 
+void text_screen_advance(const char* text, std::size_t length, int16_t* row, int16_t* column) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n' || ++*column == kTextColumns) {
+      if (c != '\r' && *row < kTextRows - 1) ++*row;
+      *column = 0;
+    }
+  }
+}
+
 std::string text_screen_row(int16_t row) {
   std::string text;
   for (const TextCell& cell : text_screen[row]) text.push_back(cell.character);
@@ -79,4 +91,5 @@ void reset_text_screen() {
   text_screen_fill(kTextAttribute);
   cursor_row = 0;
   cursor_column = 0;
+  screen_clearings = 0;
 }

@@ -19,6 +19,8 @@ struct TextCell {
 extern std::array<std::array<TextCell, kTextColumns>, kTextRows> text_screen;
 extern int16_t cursor_row;
 extern int16_t cursor_column;
+// Counts every clearing of the screen (by the service or a mode switch).
+extern uint32_t screen_clearings;
 
 // Fills the screen with blanks in the mode's attribute; the cursor stays where it was.
 void clear_screen();
@@ -28,6 +30,9 @@ void place_cursor(int16_t row, int16_t column);
 // Model-only helpers for the services above and for console output.
 void text_screen_fill(uint8_t attribute);
 void text_screen_write(const char* text, std::size_t length);
+// Where the cursor would stand after text written from (*row, *column), as text_screen_write
+// moves it: line feeds, wrapping at the last column, scrolling at the last row.
+void text_screen_advance(const char* text, std::size_t length, int16_t* row, int16_t* column);
 std::string text_screen_row(int16_t row);  // the row's characters, trailing blanks removed
 
 void reset_text_screen();

@@ -1,11 +1,14 @@
 #include "platform/window.h"
 
 #include <SDL2/SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 
+#include "platform/printable.h"
 #include "platform/quietstderr.h"
 #include "platform/screenimage.h"
 #include "platform/settings.h"
@@ -74,7 +77,7 @@ void close_window() {
 bool open_window() {
   int width, height;
   first_size(&width, &height);
-  const std::string title = "Tavik - " + picture_name;
+  const std::string title = "Tavik - " + printable(picture_name);
   win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (win.window != nullptr) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
@@ -206,6 +209,7 @@ bool handle_event(const SDL_Event& event, uint8_t* key) {
 }
 
 void window_mode_set(uint8_t old_mode, uint8_t new_mode) {
+  terminal_hold_input(new_mode == kGraphics);
   if (new_mode == kGraphics) {
     if (win.window == nullptr) open_window();
     present();
@@ -236,6 +240,15 @@ void window_refresh() {
   present();
 }
 
+// A key typed in the terminal, or the end of standard input, ends the wait as a key in the
+// window does. False while there is nothing to read.
+bool standard_input_key(uint8_t* key) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return false;
+  if ((input.revents & POLLNVAL) != 0 || !terminal_read_key(STDIN_FILENO, key, nullptr)) *key = 0;
+  return true;
+}
+
 // The keyboard service has just refreshed the view, so the picture is complete here.
 bool window_key_wait(uint8_t* key) {
   if (win.window == nullptr) return false;
@@ -244,9 +257,13 @@ bool window_key_wait(uint8_t* key) {
     win.typed_keys.pop_front();
     return true;
   }
+  constexpr int kInputCheckInterval_ms = 20;
   SDL_Event event;
-  while (!win.closed_by_user && SDL_WaitEvent(&event)) {
-    if (handle_event(event, key)) return true;
+  while (!win.closed_by_user) {
+    if (SDL_WaitEventTimeout(&event, kInputCheckInterval_ms) != 0 && handle_event(event, key)) {
+      return true;
+    }
+    if (standard_input_key(key)) return true;
   }
   *key = 0;  // closing the window ends the wait
   return true;

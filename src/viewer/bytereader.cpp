@@ -1,5 +1,9 @@
 #include "viewer/bytereader.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -9,17 +13,40 @@ std::array<uint8_t, kBufferBytes> gif_buffer{};
 // The empty state: the next Get_Code reads from the file.
 int16_t buf_count = kBufferBytes;
 int16_t buf_index = kBufferBytes + 1;
+uint32_t file_bytes_read = 0;
+std::array<uint8_t, kSignatureBytes> file_signature{};
+bool file_end_reached = false;
+bool file_read_failed = false;
+
+namespace {
+
+void note_bytes_read(int16_t count) {
+  for (uint32_t i = 0; i < static_cast<uint32_t>(count) && file_bytes_read + i < kSignatureBytes;
+       ++i) {
+    file_signature[file_bytes_read + i] = gif_buffer[i];
+  }
+  file_bytes_read += static_cast<uint32_t>(count);
+}
+
+}  // namespace
 
 int16_t Refill_Buffer() {
   buf_index = 0;
   buf_count = file_read(gif_file, gif_buffer.data(), kBufferBytes);
   if (buf_count < 0) {
+    file_read_failed = true;
+    report_viewing_problem("read error at byte " + std::to_string(file_bytes_read) + ": " +
+                           std::strerror(errno));
     beep(kReadErrorBeepDivisor);
     Reset_Input();
     return kNoByte;
   }
   // At end of file buf_count is 0, so every later call reads again and gets -1 again.
-  if (buf_count == 0) return kNoByte;
+  if (buf_count == 0) {
+    file_end_reached = true;
+    return kNoByte;
+  }
+  note_bytes_read(buf_count);
   return gif_buffer[buf_index++];
 }
 
@@ -46,5 +73,9 @@ int16_t Beep_Wait() {
 
 void reset_byte_reader() {
   gif_buffer.fill(0);
+  file_bytes_read = 0;
+  file_signature.fill(0);
+  file_end_reached = false;
+  file_read_failed = false;
   Reset_Input();
 }

@@ -17,6 +17,14 @@ extern std::array<uint8_t, kBufferBytes> gif_buffer;
 extern int16_t buf_count;
 extern int16_t buf_index;
 
+// What the reads have met, for the messages at the end of the viewing: the bytes the file has
+// handed over, its first six bytes, and whether its end was reached.
+inline constexpr int16_t kSignatureBytes = 6;
+extern uint32_t file_bytes_read;
+extern std::array<uint8_t, kSignatureBytes> file_signature;
+extern bool file_end_reached;
+extern bool file_read_failed;
+
 // Refills the buffer and hands out its first byte, or -1.
 int16_t Refill_Buffer();
 

@@ -1,9 +1,13 @@
 #include "viewer/driver.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/printable.h"
+#include "platform/problems.h"
 #include "platform/textscreen.h"
 #include "platform/video.h"
 #include "viewer/bytereader.h"
@@ -17,6 +21,13 @@ int16_t gif_file = 0;
 namespace {
 
 constexpr uint8_t kReadOnly = 0;
+
+// The name as the screen may show it: control characters escaped.
+void print_could_not_open() {
+  const int open_error = errno;
+  console_printf("could not open %s\n", printable(gif_name.data()).c_str());
+  report_viewing_problem(std::strerror(open_error));
+}
 
 void print_usage() {
   console_printf("USAGE: Tavik name.GIF -c -w -h\n\n");
@@ -89,7 +100,7 @@ int16_t tavik_main(int16_t argc, const char* const* argv) {
   if (gif_name[0] != '\0') {
     gif_file = file_open(gif_name.data(), kReadOnly);
     if (gif_file == kOpenFailed) {
-      console_printf("could not open %s\n", gif_name.data());
+      print_could_not_open();
     } else {
       file_close(gif_file);
       DisplayThePictures();
@@ -104,13 +115,17 @@ void DisplayThePictures() {
   set_video_mode(kGraphicsMode);
   gif_file = file_open(gif_name.data(), kReadOnly);
   if (gif_file == kOpenFailed) {
-    console_printf("could not open %s\n", gif_name.data());
+    print_could_not_open();
   } else {
     DisplayPictures(RGBColor);
     Reset_Input();
     file_close(gif_file);
   }
   set_video_mode(kTextMode);
+}
+
+void report_viewing_problem(const std::string& what) {
+  report_problem("tavik: " + printable(gif_name.data()) + ": " + what);
 }
 
 void reset_driver() {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 inline constexpr std::size_t kGifNameBytes = 128;  // a zero-terminated name of up to 127 bytes
 
@@ -19,5 +20,8 @@ inline constexpr uint8_t kHalfHeightOption = 4;   // "-h"
 int16_t tavik_main(int16_t argc, const char* const* argv);
 
 void DisplayThePictures();
+
+// Keeps "tavik: NAME: what" for standard error at the end of the program.
+void report_viewing_problem(const std::string& what);
 
 void reset_driver();

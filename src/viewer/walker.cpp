@@ -1,14 +1,87 @@
 #include "viewer/walker.h"
 
+#include <cstdio>
+#include <string>
+
 #include "gif/gifreade.h"
 #include "lzw/expander.h"
 #include "platform/console.h"
+#include "platform/printable.h"
 #include "raster/geometry.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
 
 namespace {
+
+int16_t image_number = 0;  // of the current walk, for the messages
+// After a failed screen descriptor the walk reads what is not a GIF stream, and after a failed
+// read the read error says it all: no further message then.
+bool walk_explained = false;
+
+void report_unless_explained(const std::string& what) {
+  if (!walk_explained && !file_read_failed) report_viewing_problem(what);
+}
+
+std::string byte_offset_text() {
+  const int16_t in_buffer = buf_index <= buf_count ? buf_index : 0;
+  return std::to_string(file_bytes_read - static_cast<uint32_t>(buf_count) +
+                        static_cast<uint32_t>(in_buffer) - 1);
+}
+
+// Why the signature or the screen descriptor could not be read.
+void report_screen_desc_failure() {
+  if (file_read_failed) return;
+  const auto starts_with = [](const char* text) {
+    const std::size_t length = std::char_traits<char>::length(text);
+    return file_bytes_read >= length &&
+           std::char_traits<char>::compare(reinterpret_cast<const char*>(file_signature.data()),
+                                           text, length) == 0;
+  };
+  if (starts_with("GIF89a")) {
+    const std::string name = printable(gif_name.data());
+    report_unless_explained("a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
+                              "TAVIK_GIF89A=show, or convert it: convert '" + name +
+                              "' GIF87:out.gif");
+  } else if (starts_with("GIF87a")) {
+    report_unless_explained("the file ends inside its screen descriptor");
+  } else if (file_bytes_read == 0) {
+    report_unless_explained("an empty file, not a GIF file");
+  } else {
+    report_unless_explained("not a GIF file");
+  }
+}
+
+// Why an image's decoding stopped before its end code.
+void report_image_stop(int16_t stop) {
+  const std::string image = "image " + std::to_string(image_number);
+  if (stop == kBadCodeSize) {
+    // The code size is the last byte the expander took.
+    const int root_size = buf_index > 0 ? gif_buffer[static_cast<std::size_t>(buf_index - 1)] : 0;
+    report_unless_explained(image + " has a code size of " + std::to_string(root_size) +
+                              ", outside 2 to 9; the rest of the file is not shown");
+  } else if (stop == kNoTableMemory) {
+    report_unless_explained("out of memory in " + image);
+  } else if (file_end_reached) {
+    report_unless_explained("the file ends in " + image + ", before its trailer");
+  } else {
+    report_unless_explained(image + " ends before its end code; the rest of the file is not "
+                              "shown");
+  }
+}
+
+// Why the walk met no block where one should start.
+void report_walk_end(int16_t block) {
+  if (block < 0) {
+    report_unless_explained("the file ends before its trailer");
+    return;
+  }
+  char what[112];
+  std::snprintf(what, sizeof what,
+                "no block starts with byte 0x%02X at byte %s; the rest of the file is not shown",
+                static_cast<unsigned>(block), byte_offset_text().c_str());
+  report_unless_explained(what);
+}
 
 // Reads one image and decodes it; false when the walk has to end.
 bool Display_Image(ColorMapRoutine color_map_routine) {
@@ -25,7 +98,9 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
     color_map_routine();
   }
   Set_Image_Geometry(width, height);
-  return Expand_Data() == kImageEnded;
+  const int16_t stop = Expand_Data();
+  if (stop != kImageEnded) report_image_stop(stop);
+  return stop == kImageEnded;
 }
 
 }  // namespace
@@ -55,9 +130,13 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   Y = 0;
   uint16_t color_resolution = 0;
   uint16_t background = 0;
+  image_number = 0;
+  walk_explained = false;
   if (ReadScreenDesc(Get_Code, &BackdropWidth, &BackdropHeight, &color_resolution, &background,
                      &DefaultNumColors, DefaultColorMap.data(), kMapEntries) == kDescFailed) {
     console_printf("Error in ReadScreenDesc\n");
+    report_screen_desc_failure();
+    walk_explained = true;
   }
   if (DefaultNumColors != 0) {
     ColorMapSource = kGlobalMap;
@@ -65,18 +144,24 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   }
   int16_t end_of_walk = 0;
   while (end_of_walk == 0) {
-    switch (Get_Code()) {
+    const int16_t block = Get_Code();
+    switch (block) {
       case kTrailer:
         Beep_Wait();
         end_of_walk = -1;
         break;
       case kImageSeparator:
+        ++image_number;
         if (!Display_Image(color_map_routine)) end_of_walk = -1;
         break;
       case kExtensionIntroducer:
-        if (Get_Code() < 0 || Skip_Blocks() == kBlocksCutShort) end_of_walk = -1;
+        if (Get_Code() < 0 || Skip_Blocks() == kBlocksCutShort) {
+          report_unless_explained("the file ends in an extension, before its trailer");
+          end_of_walk = -1;
+        }
         break;
       default:  // no block starts with this byte, or the data ended
+        report_walk_end(block);
         end_of_walk = -1;
         break;
     }

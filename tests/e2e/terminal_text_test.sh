@@ -30,8 +30,10 @@ expect_row 21 "Tavik comes with no warranty."
 run_in_pane "TAVIK_DISPLAY=terminal $tavik $work/missing.gif > $work/out.txt"
 grep -q "could not open $work/missing.gif" "$work/out.txt" || fail "message not in the file"
 grep -q "G.I.F.- Graphics Interchange Format" "$work/out.txt" || fail "banner not in the file"
-screen="$(tmux -L "$tmux_socket" capture-pane -p | tr -d ' \n')"
-[ -z "$screen" ] || fail "the pane shows text although output went to a file: $screen"
+# The pane shows the screen's clearing and placing, and then only the message on standard error.
+screen="$(tmux -L "$tmux_socket" capture-pane -p | grep -v '^ *$')"
+[ "$screen" = "tavik: $work/missing.gif: No such file or directory" ] ||
+  fail "the pane shows more than the message although output went to a file: $screen"
 
 # Ctrl-C at the key wait of a picture: the terminal comes back as it was.
 samples="$(dirname "$0")/../../samples"

@@ -14,7 +14,11 @@ number=90
 while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
 Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+# Standard input that stays open: at its end the wait would end at once.
+mkfifo "$work/input"
+sleep 600 >"$work/input" &
+input_writer=$!
+trap 'kill "$xvfb" "$input_writer" 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
 export DISPLAY=":$number"
 
@@ -22,7 +26,7 @@ export DISPLAY=":$number"
 check_window() {
   local name="$1"; shift
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
-    "$tavik" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+    "$tavik" "$@" <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$! window="" title=""
   for _ in $(seq 100); do
     window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"

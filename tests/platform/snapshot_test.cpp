@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/problems.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "raster/putpixel.h"
@@ -64,14 +68,82 @@ TEST_F(Snapshot, OtherPathsGetTheRawVideoMemoryAtTheSwitchToText) {
   EXPECT_EQ(raw[0x2000], 0x80);
 }
 
-TEST_F(Snapshot, FailedWriteNamesThePathOnStandardError) {
+TEST_F(Snapshot, FailedWriteIsKeptForTheEndWithThePathAndReason) {
   settings.snapshot_path = (folder_ / "no-such-folder" / "screen.png").string();
   set_video_mode(kGraphicsMode);
-  ::testing::internal::CaptureStderr();
   set_video_mode(kTextMode);
-  const std::string message = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(reported_problems().size(), 1u);
+  const std::string& message = reported_problems()[0];
   EXPECT_NE(message.find(settings.snapshot_path), std::string::npos) << message;
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+TEST_F(Snapshot, PngEndingIsMatchedInAnyCase) {
+  const std::string path = (folder_ / "screen.PnG").string();
+  std::string error;
+  ASSERT_TRUE(write_snapshot(path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  char signature[8] = {};
+  in.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+std::string contents_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::size_t files_in(const std::filesystem::path& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+TEST_F(Snapshot, LinkAtThePathIsReplacedNeverFollowed) {
+  std::ofstream(folder_ / "victim.txt") << "keep me";
+  std::filesystem::create_symlink("victim.txt", folder_ / "link.raw");
+  std::filesystem::create_symlink("created-by-link.txt", folder_ / "dangling.raw");
+  std::string error;
+  ASSERT_TRUE(write_snapshot((folder_ / "link.raw").string(), &error)) << error;
+  ASSERT_TRUE(write_snapshot((folder_ / "dangling.raw").string(), &error)) << error;
+  EXPECT_EQ(contents_of(folder_ / "victim.txt"), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "created-by-link.txt"));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder_ / "link.raw"));
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "link.raw"), 65536u);
+}
+
+// A full disc, as the file size limit gives it: the old snapshot stays whole and no temporary
+// file is left behind.
+TEST_F(Snapshot, FailedWriteLeavesTheOldFileAndNoTemporaryOne) {
+  for (const char* name : {"old.raw", "old.png"}) {
+    const auto path = folder_ / name;
+    std::ofstream(path) << "the old snapshot";
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;  // below even a black screen's PNG
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool written = write_snapshot(path.string(), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(written) << name;
+    EXPECT_EQ(error, "File too large") << name;
+    EXPECT_EQ(contents_of(path), "the old snapshot") << name;
+    EXPECT_EQ(files_in(folder_), 1u) << name;
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(Snapshot, ThePictureBeingViewedIsNeverOverwritten) {
+  const auto picture = folder_ / "picture.gif";
+  std::ofstream(picture) << "GIF87a";
+  std::filesystem::create_symlink("picture.gif", folder_ / "same.gif");
+  protect_from_snapshot(picture.string());
+  std::string error;
+  EXPECT_FALSE(write_snapshot((folder_ / "same.gif").string(), &error));
+  EXPECT_EQ(error, "it is the picture being viewed");
+  EXPECT_EQ(contents_of(picture), "GIF87a");
+  protect_from_snapshot("");
 }
 
 }  // namespace

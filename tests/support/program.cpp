@@ -5,6 +5,7 @@
 
 #include "lzw/expander.h"
 #include "platform/files.h"
+#include "platform/problems.h"
 #include "platform/recording.h"
 #include "platform/textscreen.h"
 #include "platform/video.h"
@@ -20,6 +21,7 @@ std::deque<std::vector<uint8_t>> file_contents;
 
 void reset_program() {
   use_recording_front_end();
+  reset_problems();
   reset_files();
   file_contents.clear();
   reset_video();

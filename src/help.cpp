@@ -1,0 +1,46 @@
+#include "help.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: tavik FILE [-c] [-w] [-h]\n"
+    "Shows a GIF87a picture as a 640 by 200, 16-colour PC graphics display would.\n"
+    "\n"
+    "  -c  match colours to 122 two-pixel mixtures of the 16 display colours;\n"
+    "      every picture pixel takes two screen pixels\n"
+    "  -w  half width: every second column is left out\n"
+    "  -h  half height: every second row is left out\n"
+    "The switches follow the file name, in any order and either case.\n"
+    "\n"
+    "Settings, from the environment:\n"
+    "  TAVIK_DISPLAY   auto, window, terminal or none: where the screen is shown\n"
+    "  TAVIK_TERMINAL  auto, kitty, sixel, iterm or symbols: how a terminal shows it\n"
+    "  TAVIK_SNAPSHOT  a path: the screen is saved there when the viewing ends\n"
+    "                  (a name ending in .png gets a PNG, any other the video memory)\n"
+    "  TAVIK_AUDIO     auto or none: the tones at the end of a file and on a read error\n"
+    "\n"
+    "The manual: man tavik (in the source tree: man -l docs/tavik.1).\n";
+
+bool file_exists(const char* name) {
+  struct stat status{};
+  return ::lstat(name, &status) == 0;
+}
+
+}  // namespace
+
+bool answer_help_or_version(int argc, const char* const* argv) {
+  if (argc != 2 || file_exists(argv[1])) return false;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+  } else if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tavik %s\n", TAVIK_VERSION);
+  } else {
+    return false;
+  }
+  return true;
+}
