@@ -7,7 +7,7 @@ samples="$2"
 expected="$3"
 here="$(dirname "$0")"
 work="$(mktemp -d)"
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/tmux_helpers.sh"
 
 # A display number of our own: parallel runs must not share one.
 number=90
@@ -18,7 +18,7 @@ xvfb=$!
 mkfifo "$work/input"
 sleep 600 >"$work/input" &
 input_writer=$!
-trap 'kill "$xvfb" "$input_writer" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" "$input_writer" 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
 export DISPLAY=":$number"
 
@@ -64,5 +64,24 @@ check_window() {
 
 check_window wizard-c "$samples/wizard.gif" -c
 check_window bars-plain "$samples/bars.gif"
+
+# Started from a terminal: keys typed there while the window is open neither echo nor reach
+# the shell afterwards, and the first one ends the wait as a key in the window does.
+start_in_pane 80 25 "DISPLAY=:$number TAVIK_DISPLAY=window TAVIK_AUDIO=none $tavik $samples/rose.gif; \
+  read -r -t 1 rest; echo \"left=[\$rest]\""
+window=""
+for _ in $(seq 100); do
+  window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "terminal-started: no window appeared"
+sleep 1
+tmux -L "$tmux_socket" send-keys "echo typed-in-the-terminal" Enter
+wait_until_finished "a key typed in the terminal did not end the window's wait"
+pane="$(tmux -L "$tmux_socket" capture-pane -p)"
+grep -q "typed-in-the-terminal" <<<"$pane" && fail "keys typed in the terminal were echoed or run: $pane"
+grep -q "left=\[\]" <<<"$pane" || fail "keys typed in the terminal reached the shell: $pane"
+[ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "terminal-started: the window stayed open"
 
 finish

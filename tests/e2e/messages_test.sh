@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# What a user reads when a viewing goes wrong, from the real program: one line on standard
+# error for each problem, after the closing banner, none on a clean viewing; redirected output
+# with its texts on lines of their own; --help and --version; a terminal that takes no escape
+# sequences; SDL's dummy display and more arguments than the program counts.
+set -u
+tavik="$1"
+samples="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
+
+# Runs the viewer headless on FILE; its standard error must be exactly the expected line.
+expect_message() {
+  local file="$1" expected="$2" err
+  TAVIK_DISPLAY=none TAVIK_AUDIO=none "$tavik" "$file" </dev/null >"$work/out.txt" 2>"$work/err.txt"
+  local status=$?
+  err="$(cat "$work/err.txt")"
+  [ "$status" -eq 0 ] || fail "$file: exit status $status"
+  [ "$err" = "$expected" ] || fail "$file: expected '$expected', got '$err'"
+  grep -q "Tavik comes with no warranty." "$work/out.txt" || fail "$file: no closing banner"
+}
+
+convert -size 8x4 xc:red -fill blue -draw "point 1,1" "GIF87:$work/good.gif"
+convert -size 8x4 xc:red "$work/new.gif"           # ImageMagick writes GIF89a
+convert -size 8x4 xc:red "$work/picture.png"
+cp "$work/picture.png" "$work/png-named.gif"
+: >"$work/empty.gif"
+size=$(stat -c %s "$work/good.gif")
+head -c $((size - 1)) "$work/good.gif" >"$work/no-trailer.gif"
+head -c $((size - 6)) "$work/good.gif" >"$work/cut-in-data.gif"
+head -c 9 "$work/good.gif" >"$work/cut-in-descriptor.gif"
+# The byte after the image descriptor is the code size: 12 is out of range.
+offset=$(( $(python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(d.index(b','))" "$work/good.gif") + 10 ))
+cp "$work/good.gif" "$work/code-size.gif"
+printf '\x0c' | dd of="$work/code-size.gif" bs=1 seek="$offset" conv=notrunc status=none
+{ head -c $((size - 1)) "$work/good.gif"; printf 'x;'; } >"$work/stray-byte.gif"
+mkdir "$work/folder.gif"
+
+expect_message "$work/good.gif" ""
+expect_message "$work/missing.gif" "tavik: $work/missing.gif: No such file or directory"
+expect_message "$work/folder.gif" "tavik: $work/folder.gif: Is a directory"
+grep -q "could not open $work/folder.gif" "$work/out.txt" || fail "a directory is not 'could not open'"
+expect_message "$work/png-named.gif" "tavik: $work/png-named.gif: not a GIF file"
+expect_message "$work/empty.gif" "tavik: $work/empty.gif: an empty file, not a GIF file"
+expect_message "$work/new.gif" "tavik: $work/new.gif: a GIF89a file; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show, or convert it: convert '$work/new.gif' GIF87:out.gif"
+expect_message "$work/cut-in-descriptor.gif" "tavik: $work/cut-in-descriptor.gif: the file ends inside its screen descriptor"
+expect_message "$work/no-trailer.gif" "tavik: $work/no-trailer.gif: the file ends before its trailer"
+expect_message "$work/cut-in-data.gif" "tavik: $work/cut-in-data.gif: the file ends in image 1, before its trailer"
+expect_message "$work/code-size.gif" "tavik: $work/code-size.gif: image 1 has a code size of 12, outside 2 to 9; the rest of the file is not shown"
+expect_message "$work/stray-byte.gif" "tavik: $work/stray-byte.gif: no block starts with byte 0x78 at byte $((size - 1)); the rest of the file is not shown"
+# The kernel refuses to read this file at offset 0.
+expect_message /proc/self/mem "tavik: /proc/self/mem: read error at byte 0: Input/output error"
+if [ "$(id -u)" -eq 0 ]; then
+  cp "$work/good.gif" "$work/locked.gif"; chmod 000 "$work/locked.gif"; chmod 755 "$work"
+  err="$(setpriv --reuid=nobody --regid=nogroup --clear-groups env TAVIK_DISPLAY=none "$tavik" "$work/locked.gif" </dev/null 2>&1 >/dev/null)"
+  [ "$err" = "tavik: $work/locked.gif: Permission denied" ] || fail "unreadable file: $err"
+fi
+err="$(TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/no/such/folder.png" "$tavik" "$work/good.gif" </dev/null 2>&1 >/dev/null)"
+case "$err" in "tavik: could not write snapshot $work/no/such/folder.png: No such file or directory") ;;
+  *) fail "failed snapshot: $err" ;; esac
+
+# Redirected output: each text the screen shows on a row of its own is a line of its own.
+TAVIK_DISPLAY=none "$tavik" "$work/missing.gif" </dev/null >"$work/out.txt" 2>/dev/null
+cat >"$work/expected.txt" <<TEXT
+Tavik GIF87a viewer. Copyright (c) 2026 the Tavik developers.
+GIF is a trademark of CompuServe Incorporated.
+could not open $work/missing.gif
+Tavik GIF87a viewer, copyright (c) 2026 the Tavik developers.
+The Graphics Interchange Format is copyright CompuServe Incorporated.
+
+G.I.F.- Graphics Interchange Format
+GIF is a trademark of CompuServe Incorporated.
+TEXT
+head -8 "$work/out.txt" | diff - "$work/expected.txt" >/dev/null ||
+  fail "redirected output: $(head -8 "$work/out.txt" | diff - "$work/expected.txt")"
+[ "$(tail -c 30 "$work/out.txt")" = "Tavik comes with no warranty." ] ||
+  fail "the closing banner's last text: $(tail -c 30 "$work/out.txt" | od -c | head -2)"
+[ "$(tail -c 1 "$work/out.txt" | od -An -c | tr -d ' ')" = '\n' ] || fail "the output does not end with a line feed"
+TAVIK_DISPLAY=none "$tavik" </dev/null >"$work/usage.txt"
+[ "$(tail -n 1 "$work/usage.txt")" = "             -h display half high picture" ] &&
+  [ "$(tail -c 1 "$work/usage.txt" | od -An -c | tr -d ' ')" = '\n' ] || fail "usage text in a file: $(tail -n 2 "$work/usage.txt")"
+
+# --help and --version, unless a file of that name exists.
+help="$(cd "$work" && "$tavik" --help </dev/null)"
+grep -q "^Usage: tavik FILE \[-c\] \[-w\] \[-h\]" <<<"$help" && grep -q "TAVIK_SNAPSHOT" <<<"$help" &&
+  grep -q "man tavik" <<<"$help" || fail "--help: $help"
+[ "$(cd "$work" && "$tavik" --version </dev/null)" = "tavik 1.0.0" ] || fail "--version"
+cp "$work/good.gif" "$work/--help"
+(cd "$work" && TAVIK_DISPLAY=none "$tavik" --help </dev/null) | grep -q "Tavik comes with no warranty." ||
+  fail "a file named --help is not viewed"
+
+# TERM=dumb, or no TERM: plain text on the terminal, no escape sequences, no picture.
+for term in "TERM=dumb" "-u TERM"; do
+  # shellcheck disable=SC2086
+  script -qec "env $term TAVIK_AUDIO=none $tavik $work/good.gif </dev/null" "$work/typescript" >/dev/null
+  grep -q $'\e' "$work/typescript" && fail "$term: escape sequences reach the terminal"
+  grep -q "Tavik comes with no warranty." "$work/typescript" || fail "$term: no closing banner"
+done
+
+# SDL's dummy display: nobody can see the window, so the end of standard input ends the wait.
+timeout 20 env SDL_VIDEODRIVER=dummy TAVIK_AUDIO=none "$tavik" "$work/good.gif" </dev/null >/dev/null 2>&1 ||
+  fail "the dummy display's key wait did not end at the end of input (status $?)"
+printf 'k' | timeout 20 env SDL_VIDEODRIVER=dummy TAVIK_AUDIO=none "$tavik" "$work/good.gif" >/dev/null 2>&1 ||
+  fail "a byte of standard input did not end the dummy display's wait"
+
+# More arguments than the program's 16-bit count: the usage text, never a cut command line.
+mapfile -t many < <(yes -- -c | head -n 32767)
+TAVIK_DISPLAY=none "$tavik" "$work/good.gif" "${many[@]}" </dev/null >"$work/many.txt" 2>&1
+grep -q "USAGE: Tavik name.GIF" "$work/many.txt" || fail "32,768 arguments do not give the usage text"
+
+finish
