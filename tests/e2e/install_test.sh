@@ -23,7 +23,7 @@ MANWIDTH=80 man -l "$source_dir/docs/tavik.1" 2>"$work/man.err" | grep -q "TAVIK
   fail "man -l does not render the page: $(cat "$work/man.err")"
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
-  fail "cpack: $(tail -5 "$work/cpack.log")"
+  fail "cpack: $(cat "$work/cpack.log")"
 deb="$(ls "$work"/package/tavik_*_*.deb 2>/dev/null | head -1)"
 if [ -z "$deb" ]; then
   fail "no package was made"
