@@ -118,6 +118,7 @@ int16_t file_open(const char* name, uint8_t access_mode) {
 
 int16_t file_read(int16_t handle, uint8_t* buffer, uint16_t count) {
   front_end_tick();
+  if (viewing_stop_requested) return 0;
   if (OpenMemoryFile* open_file = memory_handle(handle)) {
     return read_memory_file(*open_file, buffer, count);
   }

@@ -31,10 +31,12 @@ void nothing() {}
 const FrontEnd none_front_end{"none",      hold_input_in_graphics, ignore_clear, ignore_cursor, ignore_text,
                               no_key_wait, ignore_beep, nothing,      nothing};
 const FrontEnd* front_end = &none_front_end;
+bool viewing_stop_requested = false;
 
 void front_end_tick() {
   const int64_t now_ns = monotonic_ns();
   if (now_ns - last_refresh_ns < kRefreshInterval_ns) return;
   last_refresh_ns = now_ns;
   front_end->refresh();
+  if (terminal_escape_pressed()) viewing_stop_requested = true;
 }

@@ -24,5 +24,10 @@ struct FrontEnd {
 extern const FrontEnd none_front_end;  // shows nothing anywhere
 extern const FrontEnd* front_end;
 
-// Lets the front end refresh the view at a modest rate; cheap enough for every file read.
+// Set when the user ends the viewing while a picture decodes (the window closed, Escape): the
+// file then reads as ended, so that the walk stops and text mode follows at once.
+extern bool viewing_stop_requested;
+
+// Lets the front end refresh the view at a modest rate, and looks for Escape typed in the
+// terminal; cheap enough for every file read.
 void front_end_tick();

@@ -43,6 +43,7 @@ const FrontEnd recording_front_end{"recording", record_mode,     record_clear,
 
 void use_recording_front_end() {
   front_end = &recording_front_end;
+  viewing_stop_requested = false;
   console_on_screen = true;
   console_to_stdout = false;
   settings = Settings{};

@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
+#include <poll.h>
 
 #include "platform/settings.h"
 #include "platform/terminalpicture.h"
@@ -27,6 +29,8 @@ volatile sig_atomic_t raw_wanted_fd = -1;  // the input held raw while graphics 
 volatile sig_atomic_t raw_mode_fd = -1;    // the input whose settings are changed now
 termios saved_termios{};
 termios raw_termios{};
+// Keys read from the held input while a picture decodes, for the next wait.
+std::deque<uint8_t> typed_ahead;
 
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H";
 constexpr char kLeaveAlternate[] = "\x1b[?1049l\x1b[?25h";
@@ -54,8 +58,10 @@ bool make_raw(int fd) {
   raw_termios.c_cc[VMIN] = 1;
   raw_termios.c_cc[VTIME] = 0;
   raw_mode_fd = fd;
-  // Keys typed before stay: they are the user's answer to the next wait.
-  ::tcsetattr(fd, TCSANOW, &raw_termios);
+  // Keys typed before stay: they are the user's answer to the next wait. Started in the
+  // background, the program is stopped here until it is brought to the foreground.
+  while (::tcsetattr(fd, TCSANOW, &raw_termios) != 0 && errno == EINTR) {
+  }
   return true;
 }
 
@@ -150,20 +156,51 @@ void terminal_bell() { terminal_write("\a", 1); }
 void terminal_hold_input(bool held) {
   if (held) {
     if (raw_wanted_fd >= 0 || !::isatty(STDIN_FILENO)) return;
-    if (make_raw(STDIN_FILENO)) raw_wanted_fd = STDIN_FILENO;
+    raw_wanted_fd = STDIN_FILENO;
+    if (!make_raw(STDIN_FILENO)) raw_wanted_fd = -1;
   } else if (raw_wanted_fd >= 0) {
     raw_wanted_fd = -1;
     undo_raw();
   }
 }
 
+bool terminal_take_typed_ahead(uint8_t* key) {
+  if (typed_ahead.empty()) return false;
+  *key = typed_ahead.front();
+  typed_ahead.pop_front();
+  return true;
+}
+
+bool terminal_escape_pressed() {
+  if (raw_wanted_fd < 0) return false;
+  pollfd input{raw_wanted_fd, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) return false;
+  uint8_t bytes[64];
+  const ssize_t got = ::read(raw_wanted_fd, bytes, sizeof bytes);
+  bool escape = false;
+  for (ssize_t i = 0; i < got; ++i) {
+    // An escape that starts no key sequence (arrows and the like send ESC [ or ESC O) is
+    // the Escape key itself.
+    const bool sequence_follows = i + 1 < got && (bytes[i + 1] == '[' || bytes[i + 1] == 'O');
+    if (bytes[i] == 0x1B && !sequence_follows) {
+      escape = true;
+    } else {
+      typed_ahead.push_back(bytes[i]);
+    }
+  }
+  return escape;
+}
+
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
+  if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) return true;
   // Input held raw for graphics mode stays so; any other terminal is raw for this one read.
   const bool raw_here = raw_wanted_fd != fd && make_raw(fd);
   ssize_t got;
   for (;;) {
     got = ::read(fd, key, 1);
     if (got >= 0 || errno != EINTR) break;
+    // A shell may set its own modes again when it continues the program.
+    if (raw_wanted_fd == fd) ::tcsetattr(fd, TCSANOW, &raw_termios);
     if (on_interrupt != nullptr) on_interrupt();
   }
   if (raw_here) undo_raw();

@@ -23,6 +23,12 @@ void terminal_bell();
 // wait; unread keys are dropped when it is let go.
 void terminal_hold_input(bool held);
 
+// While a picture decodes: reads the keys typed in the held input so far, keeps them for the
+// next wait, and tells whether the Escape key was among them.
+bool terminal_escape_pressed();
+// The next key kept from the decoding, if there is one.
+bool terminal_take_typed_ahead(uint8_t* key);
+
 // Reads one keystroke from fd, in raw mode without echo when it is a terminal; false at end of
 // input or on an error. A signal that interrupts the wait calls on_interrupt (may be null).
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)());

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -36,6 +37,26 @@ std::string picture_name;
 bool have_terminal = false;
 
 bool video_started = false;
+// Set when the display reports an error about the window, as when another program destroys it.
+volatile bool window_lost = false;
+
+// Xlib's own handler ends the process at the first error, with the terminal left raw; a
+// window destroyed from outside then ends the viewing as a closed one does instead.
+int note_window_lost(void*, void*) {
+  window_lost = true;
+  return 0;
+}
+
+void survive_lost_window() {
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;  // not on X11
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto set_handler = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler"))) {
+    set_handler(note_window_lost);
+  }
+  ::dlclose(x11);
+}
 
 bool start_video(const char* const* envp) {
   if (video_started) return true;
@@ -53,6 +74,7 @@ bool start_video(const char* const* envp) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  if (driver == "x11") survive_lost_window();
   video_started = true;
   return true;
 }
@@ -67,6 +89,12 @@ void first_size(int* width, int* height) {
 }
 
 void close_window() {
+  // Once the display has reported the window gone, every call about it would report again,
+  // possibly after SDL has put Xlib's fatal handler back: it is left to the process's end.
+  if (window_lost) {
+    win = Window{};
+    return;
+  }
   if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
   if (win.screen != nullptr) SDL_DestroyTexture(win.screen);
   if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
@@ -127,7 +155,7 @@ void copy_video_memory() {
 // Nearest-neighbour to the next whole multiple in each direction, then linear down to the
 // area: every emulated pixel keeps its exact colour at its centre, and rows stay even.
 void present() {
-  if (win.renderer == nullptr) return;
+  if (win.renderer == nullptr || window_lost) return;
   copy_video_memory();
   const SDL_Rect area = shown_area();
   const int sharp_width = kScreenWidth * std::max(1, (area.w + kScreenWidth - 1) / kScreenWidth);
@@ -230,19 +258,27 @@ void window_cursor(int16_t row, int16_t column) {
   if (have_terminal) terminal_text_cursor(row, column);
 }
 
+// While a picture decodes: keys are kept for the next wait, and closing the window or
+// pressing Escape ends the viewing.
 void window_refresh() {
   if (win.window == nullptr) return;
   SDL_Event event;
   uint8_t key;
   while (SDL_PollEvent(&event)) {
-    if (handle_event(event, &key)) win.typed_keys.push_back(key);
+    if (handle_event(event, &key)) {
+      if (event.key.keysym.sym == SDLK_ESCAPE) viewing_stop_requested = true;
+      win.typed_keys.push_back(key);
+    }
   }
+  if (window_lost) win.closed_by_user = true;
+  if (win.closed_by_user) viewing_stop_requested = true;
   present();
 }
 
 // A key typed in the terminal, or the end of standard input, ends the wait as a key in the
 // window does. False while there is nothing to read.
 bool standard_input_key(uint8_t* key) {
+  if (terminal_take_typed_ahead(key)) return true;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return false;
   if ((input.revents & POLLNVAL) != 0 || !terminal_read_key(STDIN_FILENO, key, nullptr)) *key = 0;
@@ -259,7 +295,7 @@ bool window_key_wait(uint8_t* key) {
   }
   constexpr int kInputCheckInterval_ms = 20;
   SDL_Event event;
-  while (!win.closed_by_user) {
+  while (!win.closed_by_user && !window_lost) {
     if (SDL_WaitEventTimeout(&event, kInputCheckInterval_ms) != 0 && handle_event(event, key)) {
       return true;
     }
@@ -274,7 +310,7 @@ void ignore_beep(uint16_t) {}
 
 void window_shut_down() {
   close_window();
-  if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_started && !window_lost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started = false;
   terminal_restore();
 }

@@ -6,6 +6,7 @@
 #include "gif/gifreade.h"
 #include "lzw/expander.h"
 #include "platform/console.h"
+#include "platform/frontend.h"
 #include "platform/printable.h"
 #include "raster/geometry.h"
 #include "viewer/bytereader.h"
@@ -15,12 +16,15 @@
 namespace {
 
 int16_t image_number = 0;  // of the current walk, for the messages
-// After a failed screen descriptor the walk reads what is not a GIF stream, and after a failed
-// read the read error says it all: no further message then.
+// After a failed screen descriptor the walk reads what is not a GIF stream, after a failed
+// read the read error says it all, and a viewing that the user ended is no problem: no
+// further message then.
 bool walk_explained = false;
 
 void report_unless_explained(const std::string& what) {
-  if (!walk_explained && !file_read_failed) report_viewing_problem(what);
+  if (!walk_explained && !file_read_failed && !viewing_stop_requested) {
+    report_viewing_problem(what);
+  }
 }
 
 std::string byte_offset_text() {

@@ -52,8 +52,10 @@ expect_message "$work/stray-byte.gif" "tavik: $work/stray-byte.gif: no block sta
 # The kernel refuses to read this file at offset 0.
 expect_message /proc/self/mem "tavik: /proc/self/mem: read error at byte 0: Input/output error"
 if [ "$(id -u)" -eq 0 ]; then
+  # As another user, from a copy of the program that user can run wherever the build is.
   cp "$work/good.gif" "$work/locked.gif"; chmod 000 "$work/locked.gif"; chmod 755 "$work"
-  err="$(setpriv --reuid=nobody --regid=nogroup --clear-groups env TAVIK_DISPLAY=none "$tavik" "$work/locked.gif" </dev/null 2>&1 >/dev/null)"
+  cp "$tavik" "$work/tavik"
+  err="$(setpriv --reuid=nobody --regid=nogroup --clear-groups env TAVIK_DISPLAY=none "$work/tavik" "$work/locked.gif" </dev/null 2>&1 >/dev/null)"
   [ "$err" = "tavik: $work/locked.gif: Permission denied" ] || fail "unreadable file: $err"
 fi
 err="$(TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/no/such/folder.png" "$tavik" "$work/good.gif" </dev/null 2>&1 >/dev/null)"

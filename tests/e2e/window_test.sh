@@ -65,6 +65,44 @@ check_window() {
 check_window wizard-c "$samples/wizard.gif" -c
 check_window bars-plain "$samples/bars.gif"
 
+# Ends a viewing from outside while it runs: ACTION is "destroy" (another program destroys
+# the window, as xdotool windowclose does) or "escape" (Escape pressed in the window). The
+# picture comes from a pipe fed slowly, about 10 s in all, unless FILE is a regular file.
+check_ended_from_outside() {
+  local name="$1" action="$2" file="$3" source="${4:-}" window="" status=0 writer=""
+  if [ -p "$file" ]; then
+    python3 "$here/slow_writer.py" "$file" "$source" 1000 0.25 &
+    writer=$!
+  fi
+  DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
+    <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
+  local pid=$!
+  for _ in $(seq 100); do
+    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$name: no window appeared"
+  sleep 1
+  if [ "$action" = destroy ]; then
+    timeout 10 xdotool windowclose "$window" 2>/dev/null
+  else
+    timeout 10 xdotool keydown --window "$window" Escape 2>/dev/null
+    timeout 10 xdotool keyup --window "$window" Escape 2>/dev/null
+  fi
+  timeout 5 tail --pid="$pid" -f /dev/null || fail "$name: the viewing did not end at once"
+  kill "$pid" 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat "$work/$name.err")"
+  grep -q "G.I.F.- Graphics Interchange Format" "$work/$name.out" || fail "$name: no closing banner"
+  [ -s "$work/$name.err" ] && fail "$name: standard error: $(cat "$work/$name.err")"
+  [ -n "$writer" ] && wait "$writer"
+}
+mkfifo "$work/slow.gif"
+check_ended_from_outside destroyed-at-key-wait destroy "$samples/rose.gif"
+check_ended_from_outside destroyed-while-decoding destroy "$work/slow.gif" "$samples/wizard.gif"
+check_ended_from_outside escape-while-decoding escape "$work/slow.gif" "$samples/wizard.gif"
+
 # Started from a terminal: keys typed there while the window is open neither echo nor reach
 # the shell afterwards, and the first one ends the wait as a key in the window does.
 start_in_pane 80 25 "DISPLAY=:$number TAVIK_DISPLAY=window TAVIK_AUDIO=none $tavik $samples/rose.gif; \
