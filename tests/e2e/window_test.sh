@@ -22,17 +22,24 @@ trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" "$input_write
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
 export DISPLAY=":$number"
 
+# Prints the id of Tavik's window once it has appeared (10 s at most), or nothing.
+find_window() {
+  local window=""
+  for _ in $(seq 100); do
+    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
+
 # Runs the viewer in a window; the picture must reach the expected snapshot by the key wait.
 check_window() {
   local name="$1"; shift
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
     "$tavik" "$@" <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$! window="" title=""
-  for _ in $(seq 100); do
-    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window="$(find_window)"
   if [ -z "$window" ]; then
     fail "$name: no window appeared: $(cat "$work/$name.err")"
     kill "$pid" 2>/dev/null
@@ -77,11 +84,7 @@ check_ended_from_outside() {
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
     <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$!
-  for _ in $(seq 100); do
-    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window="$(find_window)"
   [ -n "$window" ] || fail "$name: no window appeared"
   sleep 1
   if [ "$action" = destroy ]; then
@@ -108,11 +111,7 @@ check_ended_from_outside escape-while-decoding escape "$work/slow.gif" "$samples
 start_in_pane 80 25 "DISPLAY=:$number TAVIK_DISPLAY=window TAVIK_AUDIO=none $tavik $samples/rose.gif; \
   read -r -t 1 rest; echo \"left=[\$rest]\""
 window=""
-for _ in $(seq 100); do
-  window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window="$(find_window)"
 [ -n "$window" ] || fail "terminal-started: no window appeared"
 sleep 1
 tmux -L "$tmux_socket" send-keys "echo typed-in-the-terminal" Enter
