@@ -1,9 +1,12 @@
 #include "platform/keyboard.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/frontend.h"
 #include "platform/terminal.h"
 
@@ -15,4 +18,36 @@ uint8_t wait_key() {
   // Standard input: a keystroke in raw mode when it is a terminal, else one byte.
   if (!terminal_read_key(STDIN_FILENO, &key, nullptr)) key = 0;
   return key;
+}
+
+bool screen_on_view() {
+  return front_end != &none_front_end;
+}
+
+namespace {
+
+// One byte of standard input within duration_ms, in raw mode without echo when it is a
+// terminal; true when a byte came, at end of input and on an error.
+bool stdin_key_within(uint32_t duration_ms) {
+  const bool raw = terminal_raw_begin(STDIN_FILENO);
+  const int64_t end_ms = monotonic_ms() + duration_ms;
+  bool came = false;
+  for (int64_t left_ms = duration_ms; left_ms > 0 && !came; left_ms = end_ms - monotonic_ms()) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(left_ms));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    uint8_t key = 0;
+    came = ready < 0 || ::read(STDIN_FILENO, &key, 1) != -1 || errno != EINTR;
+  }
+  if (raw) terminal_raw_end();
+  return came;
+}
+
+}  // namespace
+
+bool key_within(uint32_t duration_ms) {
+  std::fflush(stdout);
+  front_end->refresh();
+  if (front_end->key_pause != nullptr) return front_end->key_pause(duration_ms);
+  return stdin_key_within(duration_ms);
 }

@@ -1,7 +1,16 @@
 // The key wait: pending console output is flushed, then one keystroke is read without echo.
+// And the pause of an animation, which a key ends.
 #pragma once
 
 #include <cstdint>
 
 // Returns the key's value; 0 when input has ended, so that a script never hangs here.
 uint8_t wait_key();
+
+// True when a front end shows the screen to someone, so that an animation is worth playing.
+bool screen_on_view();
+
+// Flushes console output, shows the complete screen, then waits up to duration_ms for a key;
+// true when one came (it is used up) or input ended, so that a script never waits on an
+// animation.
+bool key_within(uint32_t duration_ms);

@@ -91,6 +91,23 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   return got == 1;
 }
 
+bool terminal_raw_begin(int fd) {
+  if (::tcgetattr(fd, &saved_termios) != 0) return false;
+  termios raw = saved_termios;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw_mode_fd = fd;
+  ::tcsetattr(fd, TCSANOW, &raw);
+  return true;
+}
+
+void terminal_raw_end() {
+  if (raw_mode_fd < 0) return;
+  ::tcsetattr(raw_mode_fd, TCSANOW, &saved_termios);
+  raw_mode_fd = -1;
+}
+
 void terminal_enter_graphics_screen() {
   if (terminal_output_fd() < 0 || in_alternate_screen) return;
   in_alternate_screen = 1;

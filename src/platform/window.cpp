@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "platform/clock.h"
 #include "platform/quietstderr.h"
 #include "platform/screenimage.h"
 #include "platform/settings.h"
@@ -252,6 +253,26 @@ bool window_key_wait(uint8_t* key) {
   return true;
 }
 
+// During an animation: a key pressed while the image was drawn, or one within the time; closing
+// the window ends the animation as a key does.
+bool window_key_pause(uint32_t duration_ms) {
+  if (win.window == nullptr) return false;
+  if (!win.typed_keys.empty()) {
+    win.typed_keys.pop_front();
+    return true;
+  }
+  const int64_t end_ms = monotonic_ms() + duration_ms;
+  SDL_Event event;
+  uint8_t key;
+  for (int64_t left_ms = duration_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms)) && handle_event(event, &key)) {
+      return true;
+    }
+    if (win.closed_by_user) return true;
+  }
+  return false;
+}
+
 void ignore_text(const char*, std::size_t) {}
 void ignore_beep(uint16_t) {}
 
@@ -275,6 +296,7 @@ bool window_display_available(const char* const* envp) {
 
 void set_window_picture_name(const std::string& name) { picture_name = name; }
 
-const FrontEnd window_front_end{"window",      window_mode_set, window_clear,
-                                window_cursor, ignore_text,     window_key_wait,
-                                ignore_beep,   window_refresh,  window_shut_down};
+const FrontEnd window_front_end{"window",         window_mode_set, window_clear,
+                                window_cursor,    ignore_text,     window_key_wait,
+                                ignore_beep,      window_refresh,  window_shut_down,
+                                window_key_pause};

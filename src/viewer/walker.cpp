@@ -3,7 +3,10 @@
 #include "gif/gifreade.h"
 #include "lzw/expander.h"
 #include "platform/console.h"
+#include "platform/settings.h"
+#include "platform/speaker.h"
 #include "raster/geometry.h"
+#include "viewer/animation.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
@@ -24,8 +27,14 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
     ColorMapSource = kGlobalMap;
     color_map_routine();
   }
+  Begin_Image(width, height);
   Set_Image_Geometry(width, height);
   return Expand_Data() == kImageEnded;
+}
+
+// A key during an animation stands for the trailer's key: the beep, and no second key.
+void end_with_key() {
+  beep(kTrailerBeepDivisor);
 }
 
 }  // namespace
@@ -55,10 +64,14 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   Y = 0;
   uint16_t color_resolution = 0;
   uint16_t background = 0;
-  if (ReadScreenDesc(Get_Code, &BackdropWidth, &BackdropHeight, &color_resolution, &background,
-                     &DefaultNumColors, DefaultColorMap.data(), kMapEntries) == kDescFailed) {
-    console_printf("Error in ReadScreenDesc\n");
-  }
+  Gif89aAccepted = settings.gif89a == Gif89aChoice::kShow;
+  const bool header_read =
+      ReadScreenDesc(Get_Code, &BackdropWidth, &BackdropHeight, &color_resolution, &background,
+                     &DefaultNumColors, DefaultColorMap.data(), kMapEntries) != kDescFailed;
+  if (!header_read) console_printf("Error in ReadScreenDesc\n");
+  // The signature and screen descriptor, then three bytes per entry of the global map.
+  const int32_t header_bytes = 13 + (DefaultNumColors > 0 ? 3 * int32_t{DefaultNumColors} : 0);
+  Start_Animation(header_read && Gif89aSignatureRead, header_bytes);
   if (DefaultNumColors != 0) {
     ColorMapSource = kGlobalMap;
     color_map_routine();
@@ -67,15 +80,34 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   while (end_of_walk == 0) {
     switch (Get_Code()) {
       case kTrailer:
-        Beep_Wait();
-        end_of_walk = -1;
+        switch (End_Round()) {
+          case AnimationStep::kAnotherRound:
+            break;
+          case AnimationStep::kKeyPressed:
+            end_with_key();
+            end_of_walk = -1;
+            break;
+          case AnimationStep::kGoOn:
+            Beep_Wait();
+            end_of_walk = -1;
+            break;
+        }
         break;
       case kImageSeparator:
-        if (!Display_Image(color_map_routine)) end_of_walk = -1;
+        if (!Display_Image(color_map_routine)) {
+          end_of_walk = -1;
+        } else if (End_Image() == AnimationStep::kKeyPressed) {
+          end_with_key();
+          end_of_walk = -1;
+        }
         break;
-      case kExtensionIntroducer:
-        if (Get_Code() < 0 || Skip_Blocks() == kBlocksCutShort) end_of_walk = -1;
+      case kExtensionIntroducer: {
+        const int16_t function_code = Get_Code();
+        if (function_code < 0 || Read_Extension(function_code) == kBlocksCutShort) {
+          end_of_walk = -1;
+        }
         break;
+      }
       default:  // no block starts with this byte, or the data ended
         end_of_walk = -1;
         break;

@@ -3,12 +3,14 @@
 #include <deque>
 #include <string>
 
+#include "gif/gifreade.h"
 #include "lzw/expander.h"
 #include "platform/files.h"
 #include "platform/recording.h"
 #include "platform/textscreen.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
+#include "viewer/animation.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
@@ -29,6 +31,8 @@ void reset_program() {
   reset_color_maps();
   reset_geometry();
   reset_expander();
+  reset_descriptor_readers();
+  reset_animation();
 }
 
 void run_tavik(const std::vector<std::string>& arguments) {
