@@ -170,9 +170,8 @@ std::vector<uint8_t> graphics_control_extension(const GifControl& control) {
 
 std::vector<uint8_t> loop_extension(uint16_t count, const char* identifier) {
   std::vector<uint8_t> bytes{'!', 0xFF, 11};
-  bytes.insert(bytes.end(), identifier, identifier + 11);
-  bytes.insert(bytes.end(), {3, 1, static_cast<uint8_t>(count & 0xFF),
-                             static_cast<uint8_t>(count >> 8), 0});
+  for (int i = 0; i < 11; ++i) bytes.push_back(static_cast<uint8_t>(identifier[i]));
+  for (uint8_t byte : {3, 1, count & 0xFF, count >> 8, 0}) bytes.push_back(byte);
   return bytes;
 }
 
