@@ -265,12 +265,12 @@ bool window_key_pause(uint32_t duration_ms) {
   SDL_Event event;
   uint8_t key;
   for (int64_t left_ms = duration_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
+    if (win.closed_by_user) return true;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms)) && handle_event(event, &key)) {
       return true;
     }
-    if (win.closed_by_user) return true;
   }
-  return false;
+  return win.closed_by_user;
 }
 
 void ignore_text(const char*, std::size_t) {}
