@@ -50,8 +50,10 @@ void mark_rows(uint32_t rows) {
   TransparentColor = 0;
   LeftEdge = RightEdge = 0;
   X = dotx = 0;
-  for (uint32_t row = 0; row < rows && row < kMostRows; ++row) {
+  unsigned marked = 0;
+  for (uint32_t row = 0; row < rows && row < kMostRows && marked < kScreenRows; ++row) {
     if (Fourth_Pass_Dropped()) break;  // and so is every row after it
+    if (!box_rows[Y % kScreenRows]) ++marked;
     box_rows[Y % kScreenRows] = true;
     Put_Code(0);
   }

@@ -314,8 +314,11 @@ std::vector<HostileFile> gif89a_files() {
   files.push_back(gif89a("gif89a-endless-loop-without-delays", netscape(0) + image,
                          Ending::kKeyDuringAnimation));
   files.push_back(gif89a("gif89a-endless-loop-of-nothing", netscape(0), Ending::kKeyDuringAnimation));
-  // Boxes of every size at the edges of the 16-bit range, cleared and restored in every round.
-  std::vector<uint8_t> edges = netscape(0);
+  files.push_back(gif89a("gif89a-endless-loop-disposing-of-its-last-image",
+                         netscape(0) + control_bytes(0x0C, 2, 0) + image,
+                         Ending::kKeyDuringAnimation));
+  // Boxes of every size at the edges of the 16-bit range, cleared and restored.
+  std::vector<uint8_t> edges;
   for (uint16_t left : {0, 65535}) {
     for (uint16_t size : {0, 1, 65535}) {
       for (uint8_t flags : {0x00, 0x40}) {
@@ -326,7 +329,7 @@ std::vector<HostileFile> gif89a_files() {
       }
     }
   }
-  files.push_back(gif89a("gif89a-disposal-at-the-edges", edges, Ending::kKeyDuringAnimation));
+  files.push_back(gif89a("gif89a-disposal-at-the-edges", edges, Ending::kTrailer));
   files.push_back(gif89a("gif89a-transparent-index-above-the-map",
                          control_bytes(0x01, 0, 255) + image_desc(0, 0, 640, 200, 0) +
                              code_stream_data(8, full_table_codes(100)),

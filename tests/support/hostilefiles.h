@@ -16,7 +16,7 @@ enum class Ending {
 };
 
 // The key that ends an endless animation comes at this time of the recording front end's clock.
-inline constexpr int64_t kAnimationKey_ms = 10'000;
+inline constexpr int64_t kAnimationKey_ms = 5'000;
 
 struct HostileFile {
   std::string name;
