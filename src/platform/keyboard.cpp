@@ -35,9 +35,10 @@ bool stdin_key_within(uint32_t duration_ms) {
   for (int64_t left_ms = duration_ms; left_ms > 0 && !came; left_ms = end_ms - monotonic_ms()) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = ::poll(&input, 1, static_cast<int>(left_ms));
-    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;  // time up, or a signal
     uint8_t key = 0;
-    came = ready < 0 || ::read(STDIN_FILENO, &key, 1) != -1 || errno != EINTR;
+    // A byte, the end of input and an error all end the pause; only a signal does not.
+    came = ready < 0 || ::read(STDIN_FILENO, &key, 1) >= 0 || errno != EINTR;
   }
   if (raw) terminal_raw_end();
   return came;
