@@ -22,6 +22,9 @@ struct FrontEnd {
   // Waits up to duration_ms for a key while an animation plays, the complete screen on view;
   // true when a key came. Null leaves the wait to the keyboard service (standard input).
   bool (*key_pause)(uint32_t duration_ms) = nullptr;
+  // The clock that an animation's delays are measured on, in milliseconds; null: the monotonic
+  // clock.
+  int64_t (*clock_ms)() = nullptr;
 };
 
 extern const FrontEnd none_front_end;  // shows nothing anywhere

@@ -52,3 +52,7 @@ bool key_within(uint32_t duration_ms) {
   if (front_end->key_pause != nullptr) return front_end->key_pause(duration_ms);
   return stdin_key_within(duration_ms);
 }
+
+int64_t animation_clock_ms() {
+  return front_end->clock_ms != nullptr ? front_end->clock_ms() : monotonic_ms();
+}

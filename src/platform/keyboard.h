@@ -14,3 +14,6 @@ bool screen_on_view();
 // true when one came (it is used up) or input ended, so that a script never waits on an
 // animation.
 bool key_within(uint32_t duration_ms);
+
+// Milliseconds on the front end's clock, which key_within's waits move on.
+int64_t animation_clock_ms();

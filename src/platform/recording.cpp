@@ -48,12 +48,13 @@ bool record_key_pause(uint32_t duration_ms) {
   recorded_clock_ms = end_ms;
   return false;
 }
+int64_t record_clock() { return recorded_clock_ms; }
 void nothing() {}
 
 const FrontEnd recording_front_end{"recording",     record_mode,     record_clear,
                                    record_cursor,   record_text,     record_key_wait,
                                    record_beep,     nothing,         nothing,
-                                   record_key_pause};
+                                   record_key_pause, record_clock};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "platform/keyboard.h"
@@ -44,6 +45,8 @@ bool loop_seen = false;
 bool loop_extension = false;  // the application extension being read names a loop
 int32_t rounds_to_go = 0;     // after this one; kEndless until a key
 uint32_t round_images = 0;
+constexpr int64_t kNotDue = INT64_MIN;
+int64_t image_due_ms = kNotDue;  // when the last image with a delay was due to give way
 bool round_has_delays = false;
 GraphicsControl next_control;   // applies to the next image only
 GraphicsControl image_control;  // of the image being drawn
@@ -160,7 +163,16 @@ AnimationStep End_Image() {
   round_has_delays = true;
   // Nobody sees the screen: one round, at once.
   if (!screen_on_view()) return AnimationStep::kGoOn;
-  return key_within(uint32_t{delay_cs} * 10) ? AnimationStep::kKeyPressed : AnimationStep::kGoOn;
+  // Each image gives way its delay after the last one was due to, so that the time taken to
+  // draw it does not add to the delay before it; a walk that has fallen behind by more than
+  // the delay starts again from now.
+  const int64_t delay_ms = int64_t{delay_cs} * 10;
+  const int64_t now_ms = animation_clock_ms();
+  image_due_ms = (image_due_ms == kNotDue || image_due_ms < now_ms - delay_ms)
+                     ? now_ms + delay_ms
+                     : image_due_ms + delay_ms;
+  return key_within(static_cast<uint32_t>(image_due_ms - now_ms)) ? AnimationStep::kKeyPressed
+                                                                  : AnimationStep::kGoOn;
 }
 
 AnimationStep End_Round() {
@@ -190,6 +202,7 @@ void reset_animation() {
   rounds_to_go = 0;
   round_images = 0;
   round_has_delays = false;
+  image_due_ms = kNotDue;
   next_control = GraphicsControl{};
   image_control = GraphicsControl{};
   image_box = ImageBox{};
