@@ -10,10 +10,10 @@ uint8_t wait_key();
 // True when a front end shows the screen to someone, so that an animation is worth playing.
 bool screen_on_view();
 
-// Flushes console output, shows the complete screen, then waits up to duration_ms for a key;
-// true when one came (it is used up) or input ended, so that a script never waits on an
-// animation.
-bool key_within(uint32_t duration_ms);
-
-// Milliseconds on the front end's clock, which key_within's waits move on.
+// Milliseconds on the front end's clock, which an animation's waits move on.
 int64_t animation_clock_ms();
+
+// Flushes console output, shows the complete screen, then waits until due_ms on that clock
+// for a key; true when one came (it is used up) or input ended, so that a script never waits
+// on an animation. Keys are looked for even when due_ms has passed.
+bool key_before(int64_t due_ms);

@@ -10,6 +10,7 @@ std::vector<std::string> recorded_events;
 std::deque<uint8_t> scripted_keys;
 int64_t recorded_clock_ms = 0;
 int64_t scheduled_key_ms = kNoScheduledKey;
+int64_t recorded_refresh_ms = 0;
 
 namespace {
 
@@ -49,11 +50,12 @@ bool record_key_pause(uint32_t duration_ms) {
   return false;
 }
 int64_t record_clock() { return recorded_clock_ms; }
+void record_refresh() { recorded_clock_ms += recorded_refresh_ms; }
 void nothing() {}
 
 const FrontEnd recording_front_end{"recording",     record_mode,     record_clear,
                                    record_cursor,   record_text,     record_key_wait,
-                                   record_beep,     nothing,         nothing,
+                                   record_beep,     record_refresh,  nothing,
                                    record_key_pause, record_clock};
 
 }  // namespace
@@ -68,6 +70,7 @@ void use_recording_front_end() {
   scripted_keys.clear();
   recorded_clock_ms = 0;
   scheduled_key_ms = kNoScheduledKey;
+  recorded_refresh_ms = 0;
 }
 
 std::vector<std::string> recorded_events_starting(const std::string& prefix) {

@@ -23,5 +23,8 @@ extern std::deque<uint8_t> scripted_keys;
 inline constexpr int64_t kNoScheduledKey = -1;
 extern int64_t recorded_clock_ms;
 extern int64_t scheduled_key_ms;
+// What each refresh of the view costs on that clock, as drawing and showing would (0 unless a
+// test sets it).
+extern int64_t recorded_refresh_ms;
 
 std::vector<std::string> recorded_events_starting(const std::string& prefix);

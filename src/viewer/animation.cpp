@@ -164,15 +164,14 @@ AnimationStep End_Image() {
   // Nobody sees the screen: one round, at once.
   if (!screen_on_view()) return AnimationStep::kGoOn;
   // Each image gives way its delay after the last one was due to, so that the time taken to
-  // draw it does not add to the delay before it; a walk that has fallen behind by more than
-  // the delay starts again from now.
+  // draw and show it does not add to the delay before it; a walk that has fallen behind by
+  // more than the delay starts again from now.
   const int64_t delay_ms = int64_t{delay_cs} * 10;
   const int64_t now_ms = animation_clock_ms();
   image_due_ms = (image_due_ms == kNotDue || image_due_ms < now_ms - delay_ms)
                      ? now_ms + delay_ms
                      : image_due_ms + delay_ms;
-  return key_within(static_cast<uint32_t>(image_due_ms - now_ms)) ? AnimationStep::kKeyPressed
-                                                                  : AnimationStep::kGoOn;
+  return key_before(image_due_ms) ? AnimationStep::kKeyPressed : AnimationStep::kGoOn;
 }
 
 AnimationStep End_Round() {
@@ -181,7 +180,8 @@ AnimationStep End_Round() {
   if (rounds_to_go == 0 || !screen_on_view()) return AnimationStep::kGoOn;
   // An endless loop without delays must not spin the processor.
   if (!round_has_delays &&
-      key_within(kLeastRoundWaitPerImage_ms * std::max<uint32_t>(round_images, 1))) {
+      key_before(animation_clock_ms() +
+                 kLeastRoundWaitPerImage_ms * std::max<uint32_t>(round_images, 1))) {
     return AnimationStep::kKeyPressed;
   }
   if (!Restart_Input(first_block)) return AnimationStep::kGoOn;

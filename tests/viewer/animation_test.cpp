@@ -220,6 +220,21 @@ TEST(Animation, EachImageWaitsItsDelayAndTinyDelaysAreShownAsATenth) {
   EXPECT_EQ(recorded_clock_ms, 2770);
 }
 
+// Each refresh before a pause costs 30 ms: the pauses are shorter by as much, so that every
+// image still gives way to the next one delay after the last.
+TEST(Animation, ShowingAnImageDoesNotAddToItsDelay) {
+  const std::vector<uint8_t> bytes =
+      encode_gif(animation({timed(0, 10), timed(8, 10), timed(16, 10)}));
+  reset_program();
+  recorded_refresh_ms = 30;
+  settings.gif89a = Gif89aChoice::kShow;
+  add_file("anim.gif", bytes);  // small enough for one read, so one refresh per pause
+  gif_file = file_open("anim.gif", 0);
+  DisplayPictures(RGBColor);
+  EXPECT_EQ(recorded_events_starting("pause"),
+            (std::vector<std::string>{"pause 70", "pause 70", "pause 70"}));
+}
+
 TEST(Animation, AKeyDuringADelayEndsTheAnimationWithTheBeepAndNoSecondKey) {
   const std::vector<uint8_t> bytes =
       encode_gif(animation({timed(0, 5), timed(8, 5), timed(16, 5)}));
