@@ -22,9 +22,8 @@ using Screen = std::array<uint8_t, kVideoMemoryBytes>;
 constexpr uint8_t kBlack = 0, kGreen = 2, kRed = 4, kBrown = 6, kGray = 7;
 
 // The first eight display colours exactly, so that every switch set draws them as they are.
-const std::vector<ColorMapEntry> kMap{{0, 0, 0},     {0, 0, 170},   {0, 170, 0},
-                                      {0, 170, 170}, {170, 0, 0},   {170, 0, 170},
-                                      {170, 85, 0},  {170, 170, 170}};
+const std::vector<ColorMapEntry> kMap{{0, 0, 0},   {0, 0, 170},   {0, 170, 0},  {0, 170, 170},
+                                      {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170}};
 
 // The screen after one walk of the file; show chooses TAVIK_GIF89A=show.
 Screen screen_after(const std::vector<uint8_t>& bytes, uint8_t vmode, bool show = true) {
@@ -46,8 +45,8 @@ std::string difference(const Screen& actual, const Screen& expected) {
       const int a = screen_color_at(actual, column, row);
       const int e = screen_color_at(expected, column, row);
       if (a != e) {
-        return "at (" + std::to_string(column) + ", " + std::to_string(row) + "): " +
-               std::to_string(a) + " instead of " + std::to_string(e);
+        return "at (" + std::to_string(column) + ", " + std::to_string(row) +
+               "): " + std::to_string(a) + " instead of " + std::to_string(e);
       }
     }
   }
@@ -147,17 +146,17 @@ struct BoxCase {
 TEST_P(AnimationSwitches, DisposalClearsRestoresOrKeepsTheBoxAsPlaced) {
   const uint8_t vmode = GetParam();
   const GifImage next = filled(300, 150, 1, 1, kGray);
-  for (const BoxCase& box : {BoxCase{"inside", 8, 6, 24, 12, false},
-                             BoxCase{"interlaced", 9, 7, 23, 13, true},
-                             BoxCase{"wrapping-the-rows", 630, 195, 20, 10, false}}) {
+  for (const BoxCase& box :
+       {BoxCase{"inside", 8, 6, 24, 12, false}, BoxCase{"interlaced", 9, 7, 23, 13, true},
+        BoxCase{"wrapping-the-rows", 630, 195, 20, 10, false}}) {
     SCOPED_TRACE(box.name);
     GifImage image = striped(box.left, box.top, box.width, box.height, box.interlaced, kRed);
     GifImage black = filled(box.left, box.top, box.width, box.height, kBlack);
     black.interlaced = box.interlaced;
     const Screen before = screen_after(encode_gif(animation({kBackground, next})), vmode);
     const Screen kept = screen_after(encode_gif(animation({kBackground, image, next})), vmode);
-    const Screen cleared = screen_after(encode_gif(animation({kBackground, image, black, next})),
-                                        vmode);
+    const Screen cleared =
+        screen_after(encode_gif(animation({kBackground, image, black, next})), vmode);
     for (uint8_t disposal = 0; disposal < 8; ++disposal) {
       SCOPED_TRACE("disposal " + std::to_string(disposal));
       image.control = control(disposal, 0);
@@ -211,9 +210,9 @@ std::vector<std::string> pauses_and_endings() {
 }
 
 TEST(Animation, EachImageWaitsItsDelayAndTinyDelaysAreShownAsATenth) {
-  screen_after(encode_gif(animation({timed(0, 5), timed(8, 0), timed(16, 1), timed(24, 2),
-                                     timed(32, 250)})),
-               0);
+  screen_after(
+      encode_gif(animation({timed(0, 5), timed(8, 0), timed(16, 1), timed(24, 2), timed(32, 250)})),
+      0);
   EXPECT_EQ(pauses_and_endings(),
             (std::vector<std::string>{"pause 50", "pause 100", "pause 100", "pause 20",
                                       "pause 2500", "beep 440", "key"}));
@@ -245,8 +244,7 @@ TEST(Animation, AKeyDuringADelayEndsTheAnimationWithTheBeepAndNoSecondKey) {
   set_video_mode(kGraphicsMode);
   gif_file = file_open("anim.gif", 0);
   DisplayPictures(RGBColor);
-  EXPECT_EQ(pauses_and_endings(),
-            (std::vector<std::string>{"pause 50", "pause 50", "beep 440"}));
+  EXPECT_EQ(pauses_and_endings(), (std::vector<std::string>{"pause 50", "pause 50", "beep 440"}));
   EXPECT_EQ(recorded_clock_ms, 70);
   EXPECT_EQ(screen_color_at(video_memory, 8, 0), kRed);
   EXPECT_EQ(screen_color_at(video_memory, 16, 0), kBlack);  // the third image never came
@@ -268,8 +266,7 @@ TEST(Animation, ALoopCountOfTwoPlaysThreeRounds) {
   GifFile file = animation({timed(0, 3), timed(8, 4)});
   file.loop_count = 2;
   screen_after(encode_gif(file), 0);
-  EXPECT_EQ(pauses_and_endings(),
-            then(repeated({"pause 30", "pause 40"}, 3), {"beep 440", "key"}));
+  EXPECT_EQ(pauses_and_endings(), then(repeated({"pause 30", "pause 40"}, 3), {"beep 440", "key"}));
 }
 
 TEST(Animation, TheOtherLoopIdentifierCountsToo) {
@@ -361,7 +358,8 @@ TEST(Animation, AControlOrLoopCutShortEndsTheWalkSilently) {
   const std::vector<uint8_t> header = encode_gif(animation({}));
   const std::vector<uint8_t> start(header.begin(), header.end() - 1);  // without the trailer
   for (const std::vector<uint8_t>& cut :
-       {std::vector<uint8_t>{'!', 0xF9, 4, 0x09, 50}, std::vector<uint8_t>{'!', 0xF9, 4, 1, 2, 3, 4},
+       {std::vector<uint8_t>{'!', 0xF9, 4, 0x09, 50},
+        std::vector<uint8_t>{'!', 0xF9, 4, 1, 2, 3, 4},
         std::vector<uint8_t>{'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
                              3, 1}}) {
     std::vector<uint8_t> bytes = start;

@@ -63,7 +63,8 @@ Canvas composite(const std::string& path) {
       for (int x = 0; x < box.Width; ++x) {
         const int index = image.RasterBits[y * box.Width + x];
         const int cx = box.Left + x, cy = box.Top + y;
-        if (index == control.TransparentColor || cx >= canvas.width || cy >= canvas.height) continue;
+        if (index == control.TransparentColor || cx >= canvas.width || cy >= canvas.height)
+          continue;
         const GifColorType c = map->Colors[index];
         canvas.pixels[std::size_t(cy) * canvas.width + cx] = ColorMapEntry{c.Red, c.Green, c.Blue};
       }
@@ -86,7 +87,8 @@ std::vector<uint8_t> as_still(const Canvas& canvas) {
   std::map<ColorMapEntry, uint8_t, EntryOrder> indexes;
   GifFile file;
   for (const ColorMapEntry& c : canvas.pixels) {
-    if (indexes.emplace(c, static_cast<uint8_t>(indexes.size())).second) file.global_map.push_back(c);
+    if (indexes.emplace(c, static_cast<uint8_t>(indexes.size())).second)
+      file.global_map.push_back(c);
   }
   EXPECT_LE(file.global_map.size(), 256u);
   int bits = 1;
@@ -142,7 +144,8 @@ TEST(Gif89aCrossCheck, FinalScreenMatchesTheFramesCompositedFromGiflib) {
       int differing = 0;
       for (int row = 0; row < kScreenHeight; ++row) {
         for (int column = 0; column < kScreenWidth; ++column) {
-          differing += screen_color_at(shown, column, row) != screen_color_at(expected, column, row);
+          differing +=
+              screen_color_at(shown, column, row) != screen_color_at(expected, column, row);
         }
       }
       EXPECT_EQ(differing, 0);
