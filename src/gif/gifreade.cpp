@@ -4,6 +4,9 @@
 
 #include "gif/gifbase.h"
 
+bool Gif89aAccepted = false;
+bool Gif89aSignatureRead = false;
+
 namespace {
 
 constexpr int kScreenDescBytes = 13;  // signature and screen descriptor
@@ -28,6 +31,15 @@ int16_t color_count(uint8_t flags) {
   return static_cast<int16_t>(static_cast<uint16_t>(1u << bits_per_pixel));
 }
 
+// Byte by byte, so that upper and lower case differ.
+bool signature_is(const std::array<uint8_t, kScreenDescBytes>& record,
+                  const std::array<char, 7>& signature) {
+  for (int i = 0; i < 6; ++i) {
+    if (record[i] != static_cast<uint8_t>(signature[i])) return false;
+  }
+  return true;
+}
+
 // Reads count entries, storing the first capacity of them.
 int16_t read_color_map(ByteSource get_byte, int16_t count, ColorMapEntry* color_map,
                        int16_t capacity) {
@@ -46,9 +58,11 @@ int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
                        uint16_t* color_resolution, uint16_t* background, int16_t* num_colors,
                        ColorMapEntry* color_map, int16_t capacity) {
   std::array<uint8_t, kScreenDescBytes> record;
+  Gif89aSignatureRead = false;
   if (!read_record(get_byte, record)) return kDescFailed;
-  for (int i = 0; i < 6; ++i) {
-    if (record[i] != static_cast<uint8_t>(GIFsignature[i])) return kDescFailed;
+  if (!signature_is(record, GIFsignature)) {
+    if (!Gif89aAccepted || !signature_is(record, GIF89signature)) return kDescFailed;
+    Gif89aSignatureRead = true;
   }
   const uint8_t flags = record[10];
   *width = word_at(&record[6]);
@@ -80,4 +94,9 @@ int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top, uint16
     return kDescRead;
   }
   return read_color_map(get_byte, *num_colors, color_map, capacity);
+}
+
+void reset_descriptor_readers() {
+  Gif89aAccepted = false;
+  Gif89aSignatureRead = false;
 }

@@ -6,8 +6,8 @@
 // A routine that returns the next byte, 0..255, or a negative value when none can be had.
 using ByteSource = int16_t (*)();
 
-inline constexpr int16_t kDescRead = -1;    // everything was read
-inline constexpr int16_t kDescFailed = 0;   // the source ran dry, or the signature differs
+inline constexpr int16_t kDescRead = -1;   // everything was read
+inline constexpr int16_t kDescFailed = 0;  // the source ran dry, or the signature differs
 
 inline constexpr uint8_t kMapPresentFlag = 0x80;
 inline constexpr uint8_t kInterlacedFlag = 0x40;
@@ -18,6 +18,11 @@ struct ColorMapEntry {
 };
 static_assert(sizeof(ColorMapEntry) == 3);
 
+// While Gif89aAccepted is set, ReadScreenDesc takes the signature "GIF89a" as it takes
+// "GIF87a", and leaves in Gif89aSignatureRead whether that is the one it read.
+extern bool Gif89aAccepted;
+extern bool Gif89aSignatureRead;
+
 int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
                        uint16_t* color_resolution, uint16_t* background, int16_t* num_colors,
                        ColorMapEntry* color_map, int16_t capacity);
@@ -25,3 +30,5 @@ int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
 int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top, uint16_t* width,
                       uint16_t* height, uint16_t* interlaced, int16_t* num_colors,
                       ColorMapEntry* color_map, int16_t capacity);
+
+void reset_descriptor_readers();

@@ -150,6 +150,17 @@ void file_close(int16_t handle) {
   if (::close(handle) == 0) --open_count;
 }
 
+int32_t file_seek(int16_t handle, int32_t offset) {
+  if (offset < 0) return -1;
+  if (OpenMemoryFile* open_file = memory_handle(handle)) {
+    open_file->position = static_cast<std::size_t>(offset);
+    return offset;
+  }
+  if (handle < 0) return -1;
+  const off_t position = ::lseek(handle, offset, SEEK_SET);
+  return position == offset ? offset : -1;
+}
+
 void add_memory_file(const char* name, const uint8_t* data, std::size_t size,
                      std::size_t fail_at_byte) {
   for (MemoryFile& file : memory_files) {

@@ -12,6 +12,9 @@ int16_t file_open(const char* name, uint8_t access_mode);
 // The number of bytes read, 0 at end of file, -1 on a read error.
 int16_t file_read(int16_t handle, uint8_t* buffer, uint16_t count);
 void file_close(int16_t handle);
+// Moves the read position to `offset` bytes from the start; returns the new position, or -1
+// when the file cannot be positioned (a pipe, for instance).
+int32_t file_seek(int16_t handle, int32_t offset);
 
 // A file held in memory under a name, for tests, benchmarks and fuzzing: opening that name
 // reads these bytes. Reads fail once they reach fail_at_byte (use kNeverFails for none).

@@ -19,6 +19,12 @@ struct FrontEnd {
   void (*refresh)();
   // Gives back everything it took from the terminal or the desktop; may run more than once.
   void (*shut_down)();
+  // Waits up to duration_ms for a key while an animation plays, the complete screen on view;
+  // true when a key came. Null leaves the wait to the keyboard service (standard input).
+  bool (*key_pause)(uint32_t duration_ms) = nullptr;
+  // The clock that an animation's delays are measured on, in milliseconds; null: the monotonic
+  // clock.
+  int64_t (*clock_ms)() = nullptr;
 };
 
 extern const FrontEnd none_front_end;  // shows nothing anywhere

@@ -1,11 +1,16 @@
 #include "platform/recording.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/settings.h"
 
 std::vector<std::string> recorded_events;
 std::deque<uint8_t> scripted_keys;
+int64_t recorded_clock_ms = 0;
+int64_t scheduled_key_ms = kNoScheduledKey;
+int64_t recorded_refresh_ms = 0;
 
 namespace {
 
@@ -33,11 +38,25 @@ bool record_key_wait(uint8_t* key) {
 void record_beep(uint16_t divisor) {
   recorded_events.push_back("beep " + std::to_string(divisor));
 }
+bool record_key_pause(uint32_t duration_ms) {
+  recorded_events.push_back("pause " + std::to_string(duration_ms));
+  const int64_t end_ms = recorded_clock_ms + duration_ms;
+  if (scheduled_key_ms != kNoScheduledKey && scheduled_key_ms <= end_ms) {
+    recorded_clock_ms = std::max(recorded_clock_ms, scheduled_key_ms);
+    scheduled_key_ms = kNoScheduledKey;
+    return true;
+  }
+  recorded_clock_ms = end_ms;
+  return false;
+}
+int64_t record_clock() { return recorded_clock_ms; }
+void record_refresh() { recorded_clock_ms += recorded_refresh_ms; }
 void nothing() {}
 
-const FrontEnd recording_front_end{"recording", record_mode,     record_clear,
-                                   record_cursor, record_text,   record_key_wait,
-                                   record_beep,   nothing,       nothing};
+const FrontEnd recording_front_end{"recording",     record_mode,     record_clear,
+                                   record_cursor,   record_text,     record_key_wait,
+                                   record_beep,     record_refresh,  nothing,
+                                   record_key_pause, record_clock};
 
 }  // namespace
 
@@ -50,6 +69,9 @@ void use_recording_front_end() {
   settings.audio = AudioChoice::kNone;
   recorded_events.clear();
   scripted_keys.clear();
+  recorded_clock_ms = 0;
+  scheduled_key_ms = kNoScheduledKey;
+  recorded_refresh_ms = 0;
 }
 
 std::vector<std::string> recorded_events_starting(const std::string& prefix) {

@@ -11,9 +11,20 @@
 // screen model and not standard output, and beeps are silent.
 void use_recording_front_end();
 
-// One line per event: "mode 16", "clear 7", "cursor 5 1", "text <...>", "key", "beep 440".
+// One line per event: "mode 16", "clear 7", "cursor 5 1", "text <...>", "key", "beep 440",
+// "pause 100" (an animation's wait, in milliseconds).
 extern std::vector<std::string> recorded_events;
 // The keys that the next waits get, first first; 0 once it is empty.
 extern std::deque<uint8_t> scripted_keys;
+
+// The recording front end's clock, in milliseconds: a pause moves it on by its length at once,
+// without sleeping. A key scheduled at a time (kNoScheduledKey: none) ends the pause that
+// reaches that time, and the clock stops there.
+inline constexpr int64_t kNoScheduledKey = -1;
+extern int64_t recorded_clock_ms;
+extern int64_t scheduled_key_ms;
+// What each refresh of the view costs on that clock, as drawing and showing would (0 unless a
+// test sets it).
+extern int64_t recorded_refresh_ms;
 
 std::vector<std::string> recorded_events_starting(const std::string& prefix);

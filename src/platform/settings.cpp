@@ -28,7 +28,8 @@ struct Named {
 };
 
 // Sets *choice from the variable's value when it names one of the choices; an empty value keeps
-// the default quietly, any other value is reported with the names allowed.
+// the default quietly, any other value is reported with the names allowed. The first of the
+// choices is the default.
 template <typename Choice, std::size_t N>
 void read_choice(const char* const* envp, const char* variable,
                  const std::array<Named<Choice>, N>& choices, Choice* choice, std::string* errors) {
@@ -44,7 +45,7 @@ void read_choice(const char* const* envp, const char* variable,
     allowed += named.name;
   }
   *errors += std::string("tavik: ") + variable + "=" + value + " is not one of " + allowed +
-             "; using auto\n";
+             "; using " + choices.front().name + "\n";
 }
 
 constexpr std::array<Named<DisplayChoice>, 4> kDisplayChoices{
@@ -60,6 +61,8 @@ constexpr std::array<Named<TerminalChoice>, 5> kTerminalChoices{
      {"kitty", TerminalChoice::kKitty},
      {"iterm", TerminalChoice::kIterm},
      {"symbols", TerminalChoice::kSymbols}}};
+constexpr std::array<Named<Gif89aChoice>, 2> kGif89aChoices{
+    {{"refuse", Gif89aChoice::kRefuse}, {"show", Gif89aChoice::kShow}}};
 
 }  // namespace
 
@@ -68,6 +71,7 @@ Settings read_settings(const char* const* envp, std::string* errors) {
   read_choice(envp, "TAVIK_DISPLAY", kDisplayChoices, &result.display, errors);
   read_choice(envp, "TAVIK_AUDIO", kAudioChoices, &result.audio, errors);
   read_choice(envp, "TAVIK_TERMINAL", kTerminalChoices, &result.terminal, errors);
+  read_choice(envp, "TAVIK_GIF89A", kGif89aChoices, &result.gif89a, errors);
   if (const char* snapshot = lookup(envp, "TAVIK_SNAPSHOT")) result.snapshot_path = snapshot;
   return result;
 }

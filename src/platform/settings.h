@@ -8,11 +8,14 @@ enum class DisplayChoice { kAuto, kWindow, kTerminal, kNone };
 enum class AudioChoice { kAuto, kNone };
 // How the terminal shows the graphics screen; kAuto lets the terminal's description decide.
 enum class TerminalChoice { kAuto, kSixel, kKitty, kIterm, kSymbols };
+// kRefuse keeps the GIF87a signature check; kShow shows GIF89a files with their animation.
+enum class Gif89aChoice { kRefuse, kShow };
 
 struct Settings {
   DisplayChoice display = DisplayChoice::kAuto;
   AudioChoice audio = AudioChoice::kAuto;
   TerminalChoice terminal = TerminalChoice::kAuto;
+  Gif89aChoice gif89a = Gif89aChoice::kRefuse;
   std::string snapshot_path;  // empty: no snapshot
 };
 

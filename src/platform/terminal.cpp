@@ -207,6 +207,13 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   return got == 1;
 }
 
+bool terminal_raw_begin(int fd) {
+  // Input held raw for graphics mode stays as it is.
+  return raw_wanted_fd != fd && make_raw(fd);
+}
+
+void terminal_raw_end() { undo_raw(); }
+
 void terminal_enter_graphics_screen() {
   if (terminal_output_fd() < 0) return;
   want_alternate_screen = 1;

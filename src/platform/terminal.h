@@ -33,6 +33,11 @@ bool terminal_take_typed_ahead(uint8_t* key);
 // input or on an error. A signal that interrupts the wait calls on_interrupt (may be null).
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)());
 
+// Raw mode without echo on fd for a wait that polls it, left as at a signal; false when fd is
+// no terminal. Pending input stays readable.
+bool terminal_raw_begin(int fd);
+void terminal_raw_end();
+
 // Text mode on the terminal: clearing and cursor placement.
 void terminal_text_clear();
 void terminal_text_cursor(int16_t row, int16_t column);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "platform/clock.h"
 #include "platform/printable.h"
 #include "platform/quietstderr.h"
 #include "platform/screenimage.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr uint8_t kGraphics = 16;
 constexpr int kShapeWidth = 640;  // the 4:3 shape of the display, and the smallest window
 constexpr int kShapeHeight = 480;
+// How often a wait on the window also looks at standard input.
+constexpr int kInputCheckInterval_ms = 20;
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -293,7 +296,6 @@ bool window_key_wait(uint8_t* key) {
     win.typed_keys.pop_front();
     return true;
   }
-  constexpr int kInputCheckInterval_ms = 20;
   SDL_Event event;
   while (!win.closed_by_user && !window_lost) {
     if (SDL_WaitEventTimeout(&event, kInputCheckInterval_ms) != 0 && handle_event(event, key)) {
@@ -303,6 +305,26 @@ bool window_key_wait(uint8_t* key) {
   }
   *key = 0;  // closing the window ends the wait
   return true;
+}
+
+// During an animation: a key pressed while the image was drawn, or one within the time; closing
+// the window ends the animation as a key does.
+bool window_key_pause(uint32_t duration_ms) {
+  if (win.window == nullptr) return false;
+  if (!win.typed_keys.empty()) {
+    win.typed_keys.pop_front();
+    return true;
+  }
+  const int64_t end_ms = monotonic_ms() + duration_ms;
+  SDL_Event event;
+  uint8_t key;
+  for (int64_t left_ms = duration_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
+    if (win.closed_by_user || window_lost) return true;
+    const int wait_ms = static_cast<int>(std::min<int64_t>(left_ms, kInputCheckInterval_ms));
+    if (SDL_WaitEventTimeout(&event, wait_ms) && handle_event(event, &key)) return true;
+    if (standard_input_key(&key)) return true;
+  }
+  return win.closed_by_user || window_lost;
 }
 
 void ignore_text(const char*, std::size_t) {}
@@ -328,6 +350,7 @@ bool window_display_available(const char* const* envp) {
 
 void set_window_picture_name(const std::string& name) { picture_name = name; }
 
-const FrontEnd window_front_end{"window",      window_mode_set, window_clear,
-                                window_cursor, ignore_text,     window_key_wait,
-                                ignore_beep,   window_refresh,  window_shut_down};
+const FrontEnd window_front_end{"window",         window_mode_set, window_clear,
+                                window_cursor,    ignore_text,     window_key_wait,
+                                ignore_beep,      window_refresh,  window_shut_down,
+                                window_key_pause};

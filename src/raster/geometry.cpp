@@ -8,6 +8,7 @@ uint16_t X = 0, Y = 0;
 uint16_t dotx = 0, doty = 0;
 uint16_t InterlacePass = 0;
 uint16_t Interlaced = 0;
+int16_t TransparentColor = kNoTransparentColor;
 
 void reset_geometry() {
   BackdropWidth = BackdropHeight = 0;
@@ -15,4 +16,5 @@ void reset_geometry() {
   X = Y = dotx = doty = 0;
   InterlacePass = 0;
   Interlaced = 0;
+  TransparentColor = kNoTransparentColor;
 }

@@ -50,30 +50,29 @@ __attribute__((noinline)) void end_picture_row() {
 
 int16_t Put_Code(uint16_t color_index) {
   const uint8_t vmode = VMode;
-  // Under -h the fourth interlace pass, the odd rows, never reaches the screen.
-  if ((vmode & kHalfHeightOption) && Interlaced && (LineOffset[InterlacePass] >> 1) == 1) {
-    return kKeepDecoding;
-  }
+  if (Fourth_Pass_Dropped()) return kKeepDecoding;
   // A damaged file can deliver an index above 255: it is drawn in the colours of its low byte.
-  const ColrMapEntry colors = ColrMap[color_index & 0xFF];
+  const uint8_t index = static_cast<uint8_t>(color_index & 0xFF);
+  const ColrMapEntry colors = ColrMap[index];
+  const bool drawn = index != TransparentColor;
   // The geometry in locals: the frame buffer writes could otherwise alias it for the compiler.
   uint16_t x = X;
   const uint16_t y = Y;
   const uint16_t column = dotx;
   const unsigned horizontal = vmode & (kColorsOption | kHalfWidthOption);
   if (horizontal == 0) {
-    putpixel(colors.first, x, y);
+    if (drawn) putpixel(colors.first, x, y);
     x = static_cast<uint16_t>(x + 1);
   } else if (horizontal == kHalfWidthOption) {
     if (column & 1) {
-      putpixel(colors.first, x, y);
+      if (drawn) putpixel(colors.first, x, y);
       x = static_cast<uint16_t>(x + 1);
     }
   } else if (horizontal == kColorsOption) {
-    put_pair(colors, x, y);
+    if (drawn) put_pair(colors, x, y);
     x = static_cast<uint16_t>(x + 2);
   } else if (column & 1) {  // -c and -w
-    put_pair(colors, x, y);
+    if (drawn) put_pair(colors, x, y);
     x = static_cast<uint16_t>(x + 2);
   }
   X = x;

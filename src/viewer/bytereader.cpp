@@ -55,8 +55,16 @@ void Reset_Input() {
   buf_count = kBufferBytes;
 }
 
+bool Restart_Input(int32_t offset) {
+  Reset_Input();
+  return file_seek(gif_file, offset) == offset;
+}
+
 int16_t Skip_Blocks() {
-  int16_t length = Get_Code();
+  return Skip_Blocks_From(Get_Code());
+}
+
+int16_t Skip_Blocks_From(int16_t length) {
   while (length > 0) {
     for (int16_t i = 0; i < length; ++i) {
       if (Get_Code() < 0) return kBlocksCutShort;

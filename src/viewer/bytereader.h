@@ -7,10 +7,10 @@
 #include <cstring>
 
 inline constexpr int16_t kBufferBytes = 4096;
-inline constexpr int16_t kNoByte = -1;           // Get_Code: end of file or a failed read
-inline constexpr int16_t kBlocksSkipped = -1;    // Skip_Blocks: the run's terminator consumed
-inline constexpr int16_t kBlocksCutShort = 0;    // Skip_Blocks: the data ended on the way
-inline constexpr uint16_t kTrailerBeepDivisor = 440;   // about 2,712 Hz
+inline constexpr int16_t kNoByte = -1;                // Get_Code: end of file or a failed read
+inline constexpr int16_t kBlocksSkipped = -1;         // Skip_Blocks: the run's terminator consumed
+inline constexpr int16_t kBlocksCutShort = 0;         // Skip_Blocks: the data ended on the way
+inline constexpr uint16_t kTrailerBeepDivisor = 440;  // about 2,712 Hz
 inline constexpr uint16_t kReadErrorBeepDivisor = 1331;  // about 896 Hz
 
 extern std::array<uint8_t, kBufferBytes> gif_buffer;
@@ -45,7 +45,12 @@ inline int16_t Take_Buffered(uint8_t* into, int16_t most) {
 }
 
 void Reset_Input();
+// Empties the buffer and moves gif_file to byte `offset`, so that the next Get_Code reads from
+// there; false when the file cannot be positioned.
+bool Restart_Input(int32_t offset);
 int16_t Skip_Blocks();
+// Skip_Blocks with the run's first length byte already read.
+int16_t Skip_Blocks_From(int16_t length);
 int16_t Beep_Wait();
 
 void reset_byte_reader();

@@ -47,8 +47,8 @@ void print_closing_banner() {
   console_printf("  tavik name.gif [-c] [-w] [-h]\n");
   console_printf("    -c  match colours to 122 two-pixel mixtures of the 16\n");
   console_printf("    -w  half width     -h  half height\n");
-  console_printf("  Settings: TAVIK_DISPLAY, TAVIK_TERMINAL, TAVIK_SNAPSHOT, TAVIK_AUDIO;\n");
-  console_printf("  see the manual page, tavik(1).\n");
+  console_printf("  Settings: TAVIK_DISPLAY, TAVIK_TERMINAL, TAVIK_SNAPSHOT, TAVIK_AUDIO,\n");
+  console_printf("  TAVIK_GIF89A; see the manual page, tavik(1).\n");
   console_printf("Tavik comes with no warranty.");
 }
 

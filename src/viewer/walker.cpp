@@ -8,7 +8,10 @@
 #include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/printable.h"
+#include "platform/settings.h"
+#include "platform/speaker.h"
 #include "raster/geometry.h"
+#include "viewer/animation.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
@@ -42,12 +45,12 @@ void report_screen_desc_failure() {
            std::char_traits<char>::compare(reinterpret_cast<const char*>(file_signature.data()),
                                            text, length) == 0;
   };
-  if (starts_with("GIF89a")) {
+  if (starts_with("GIF89a") && !Gif89aAccepted) {
     const std::string name = printable(gif_name.data());
     report_unless_explained("a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
                               "TAVIK_GIF89A=show, or convert it: convert '" + name +
                               "' GIF87:out.gif");
-  } else if (starts_with("GIF87a")) {
+  } else if (starts_with("GIF87a") || starts_with("GIF89a")) {
     report_unless_explained("the file ends inside its screen descriptor");
   } else if (file_bytes_read == 0) {
     report_unless_explained("an empty file, not a GIF file");
@@ -101,10 +104,16 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
     ColorMapSource = kGlobalMap;
     color_map_routine();
   }
+  Begin_Image(width, height);
   Set_Image_Geometry(width, height);
   const int16_t stop = Expand_Data();
   if (stop != kImageEnded) report_image_stop(stop);
   return stop == kImageEnded;
+}
+
+// A key during an animation stands for the trailer's key: the beep, and no second key.
+void end_with_key() {
+  beep(kTrailerBeepDivisor);
 }
 
 }  // namespace
@@ -136,12 +145,18 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   uint16_t background = 0;
   image_number = 0;
   walk_explained = false;
-  if (ReadScreenDesc(Get_Code, &BackdropWidth, &BackdropHeight, &color_resolution, &background,
-                     &DefaultNumColors, DefaultColorMap.data(), kMapEntries) == kDescFailed) {
+  Gif89aAccepted = settings.gif89a == Gif89aChoice::kShow;
+  const bool header_read =
+      ReadScreenDesc(Get_Code, &BackdropWidth, &BackdropHeight, &color_resolution, &background,
+                     &DefaultNumColors, DefaultColorMap.data(), kMapEntries) != kDescFailed;
+  if (!header_read) {
     console_printf("Error in ReadScreenDesc\n");
     report_screen_desc_failure();
     walk_explained = true;
   }
+  // The signature and screen descriptor, then three bytes per entry of the global map.
+  const int32_t header_bytes = 13 + (DefaultNumColors > 0 ? 3 * int32_t{DefaultNumColors} : 0);
+  Start_Animation(header_read && Gif89aSignatureRead, header_bytes);
   if (DefaultNumColors != 0) {
     ColorMapSource = kGlobalMap;
     color_map_routine();
@@ -151,19 +166,36 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
     const int16_t block = Get_Code();
     switch (block) {
       case kTrailer:
-        Beep_Wait();
-        end_of_walk = -1;
+        switch (End_Round()) {
+          case AnimationStep::kAnotherRound:
+            break;
+          case AnimationStep::kKeyPressed:
+            end_with_key();
+            end_of_walk = -1;
+            break;
+          case AnimationStep::kGoOn:
+            Beep_Wait();
+            end_of_walk = -1;
+            break;
+        }
         break;
       case kImageSeparator:
         ++image_number;
-        if (!Display_Image(color_map_routine)) end_of_walk = -1;
+        if (!Display_Image(color_map_routine)) {
+          end_of_walk = -1;
+        } else if (End_Image() == AnimationStep::kKeyPressed) {
+          end_with_key();
+          end_of_walk = -1;
+        }
         break;
-      case kExtensionIntroducer:
-        if (Get_Code() < 0 || Skip_Blocks() == kBlocksCutShort) {
+      case kExtensionIntroducer: {
+        const int16_t function_code = Get_Code();
+        if (function_code < 0 || Read_Extension(function_code) == kBlocksCutShort) {
           report_unless_explained("the file ends in an extension, before its trailer");
           end_of_walk = -1;
         }
         break;
+      }
       default:  // no block starts with this byte, or the data ended
         report_walk_end(block);
         end_of_walk = -1;

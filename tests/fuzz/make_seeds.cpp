@@ -1,5 +1,5 @@
 // Writes the fuzz target's seed corpus: the well-formed and the hostile test files, each
-// behind a first byte that chooses the switches, taken in turn.
+// behind a first byte that chooses the switches, taken in turn, and shows GIF89a files.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +15,13 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   std::vector<HostileFile> files = valid_files();
   for (HostileFile& file : hostile_files()) files.push_back(std::move(file));
+  for (HostileFile& file : gif89a_files()) files.push_back(std::move(file));
   int turn = 0;
   for (const HostileFile& file : files) {
     if (file.bytes.size() > 65535) continue;  // beyond the fuzzer's input size
     std::ofstream out(folder / (file.name + ".gif"), std::ios::binary);
-    const char switches = static_cast<char>(turn++ % 8);
+    // Bit 3 shows GIF89a, for the GIF89a files.
+    const char switches = static_cast<char>(turn++ % 8 | (file.gif89a ? 0x08 : 0));
     out.put(switches);
     out.write(reinterpret_cast<const char*>(file.bytes.data()),
               static_cast<std::streamsize>(file.bytes.size()));

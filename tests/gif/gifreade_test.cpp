@@ -127,6 +127,21 @@ TEST(ScreenDescriptor, WrongSignaturesWriteNothingAndConsume13Bytes) {
   }
 }
 
+TEST(ScreenDescriptor, Gif89aIsTakenAsGif87aOnlyWhenAccepted) {
+  Gif89aAccepted = true;
+  for (const char* signature : {"GIF89a", "GIF87a", "GIF89b", "gif89a", "GIF88a"}) {
+    std::vector<uint8_t> bytes = screen_desc(0x80, map_bytes(2));
+    std::copy(signature, signature + 6, bytes.begin());
+    const ScreenResult r = read_screen(bytes);
+    const bool accepted = std::string(signature) == "GIF89a" || std::string(signature) == "GIF87a";
+    EXPECT_EQ(r.result, accepted ? kDescRead : kDescFailed) << signature;
+    EXPECT_EQ(r.count, accepted ? 2 : kUntouchedCount) << signature;
+    EXPECT_EQ(Gif89aSignatureRead, std::string(signature) == "GIF89a") << signature;
+    EXPECT_EQ(array_source_consumed(), accepted ? 19u : 13u) << signature;
+  }
+  Gif89aAccepted = false;
+}
+
 TEST(ScreenDescriptor, CutAtEveryOffset) {
   const std::vector<uint8_t> whole = screen_desc(0x81, map_bytes(4));
   for (std::size_t length = 0; length < whole.size(); ++length) {

@@ -19,9 +19,13 @@ struct Image {
   bool interlaced;
 };
 
-// The putpixel calls of each picture pixel, in the order the pixels arrive.
-std::vector<std::vector<PixelCall>> place(uint8_t vmode, const Image& image, int pixels = -1) {
+// The putpixel calls of each picture pixel, in the order the pixels arrive; the geometry after
+// each in *after when asked.
+std::vector<std::vector<PixelCall>> place(uint8_t vmode, const Image& image, int pixels = -1,
+                                          int16_t transparent = kNoTransparentColor,
+                                          std::vector<std::vector<uint16_t>>* after = nullptr) {
   reset_program();
+  TransparentColor = transparent;
   reset_capture();
   for (int i = 0; i < 256; ++i) {
     ColrMap[i] = ColrMapEntry{static_cast<uint8_t>(i & 15), static_cast<uint8_t>((i >> 4) & 15)};
@@ -37,6 +41,7 @@ std::vector<std::vector<PixelCall>> place(uint8_t vmode, const Image& image, int
     const std::size_t before = pixel_calls.size();
     EXPECT_EQ(Put_Code(static_cast<uint16_t>(i & 0xFF)), kKeepDecoding);
     calls.emplace_back(pixel_calls.begin() + before, pixel_calls.end());
+    if (after) after->push_back({X, Y, dotx, doty, InterlacePass});
   }
   return calls;
 }
@@ -176,6 +181,34 @@ TEST(PixelPlacement, IndexAbove255DrawsItsLowByte) {
   Put_Code(0x12C);
   ASSERT_EQ(pixel_calls.size(), 1u);
   EXPECT_EQ(pixel_calls[0].color, 9);
+}
+
+}  // namespace
+
+namespace {
+
+// Index i is drawn as i & 0xFF, so the index 7 comes once in every 256 pixels.
+TEST(PixelPlacement, TransparentPixelsMoveOnAsDrawnOnesWithoutDrawing) {
+  for (uint8_t vmode = 0; vmode < 8; ++vmode) {
+    for (bool interlaced : {false, true}) {
+      SCOPED_TRACE("switches " + std::to_string(vmode) + (interlaced ? ", interlaced" : ""));
+      const Image image{3, 5, 37, 29, interlaced};
+      std::vector<std::vector<uint16_t>> opaque_geometry, transparent_geometry;
+      const auto opaque = place(vmode, image, -1, kNoTransparentColor, &opaque_geometry);
+      const auto transparent = place(vmode, image, -1, 7, &transparent_geometry);
+      EXPECT_EQ(transparent_geometry, opaque_geometry);
+      int dropped = 0;
+      for (std::size_t i = 0; i < opaque.size(); ++i) {
+        if ((i & 0xFF) != 7) {
+          EXPECT_EQ(transparent[i], opaque[i]) << i;
+        } else {
+          EXPECT_TRUE(transparent[i].empty()) << i;
+          dropped += opaque[i].empty() ? 0 : 1;
+        }
+      }
+      EXPECT_GT(dropped, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -155,18 +155,46 @@ std::vector<int> interlaced_row_order(int height) {
   return rows;
 }
 
+std::vector<uint8_t> graphics_control_extension(const GifControl& control) {
+  const uint8_t flags =
+      static_cast<uint8_t>((control.disposal & 7) << 2 | (control.transparent ? 1 : 0));
+  return {'!',
+          0xF9,
+          4,
+          flags,
+          static_cast<uint8_t>(control.delay_cs & 0xFF),
+          static_cast<uint8_t>(control.delay_cs >> 8),
+          control.transparent.value_or(0),
+          0};
+}
+
+std::vector<uint8_t> loop_extension(uint16_t count, const char* identifier) {
+  std::vector<uint8_t> bytes{'!', 0xFF, 11};
+  for (int i = 0; i < 11; ++i) bytes.push_back(static_cast<uint8_t>(identifier[i]));
+  for (uint8_t byte : {3, 1, count & 0xFF, count >> 8, 0}) bytes.push_back(byte);
+  return bytes;
+}
+
 std::vector<uint8_t> encode_gif(const GifFile& file) {
-  std::vector<uint8_t> bytes{'G', 'I', 'F', '8', '7', 'a'};
+  std::vector<uint8_t> bytes{'G', 'I', 'F', '8', file.gif89a ? uint8_t{'9'} : uint8_t{'7'}, 'a'};
   put_word(bytes, file.width);
   put_word(bytes, file.height);
   uint8_t flags = 0x70;  // 8 bits of colour resolution
   if (!file.global_map.empty()) flags |= 0x80 | (map_bits(file.global_map.size()) - 1);
   bytes.insert(bytes.end(), {flags, 0, 0});
   put_map(bytes, file.global_map);
+  if (file.loop_count) {
+    const std::vector<uint8_t> loop = loop_extension(*file.loop_count);
+    bytes.insert(bytes.end(), loop.begin(), loop.end());
+  }
   for (const auto& extension : file.extensions_before_images) {
     bytes.insert(bytes.end(), extension.begin(), extension.end());
   }
   for (const GifImage& image : file.images) {
+    if (image.control) {
+      const std::vector<uint8_t> control = graphics_control_extension(*image.control);
+      bytes.insert(bytes.end(), control.begin(), control.end());
+    }
     bytes.push_back(',');
     put_word(bytes, image.left);
     put_word(bytes, image.top);

@@ -103,7 +103,8 @@ std::vector<HostileFile> hostile_files() {
     std::vector<uint8_t> bytes = header(0) + kTrailer;
     std::copy(signature, signature + 6, bytes.begin());
     files.push_back({std::string("signature-") + (signature[0] ? signature : "zero"), bytes,
-                     Ending::kTrailer, true});
+                     Ending::kTrailer, true, static_cast<std::size_t>(-1),
+                     std::string(signature) == "GIF89a"});
   }
   // The reserved bit 3 in the screen flags: 512 to 16384 entries, then 15 and 16 bits.
   for (uint8_t bits = 0x08; bits <= 0x0F; ++bits) {
@@ -237,5 +238,101 @@ std::vector<HostileFile> valid_files() {
   }
   several.extensions_before_images.push_back({'!', 0xFE, 3, 'a', 'b', 'c', 0});
   files.push_back({"valid-several-images", encode_gif(several), Ending::kTrailer});
+  return files;
+}
+
+namespace {
+
+const std::vector<uint8_t> kSignature89{'G', 'I', 'F', '8', '9', 'a'};
+
+std::vector<uint8_t> header89(uint8_t flags) {
+  std::vector<uint8_t> bytes = header(flags);
+  std::copy(kSignature89.begin(), kSignature89.end(), bytes.begin());
+  return bytes;
+}
+
+std::vector<uint8_t> control_bytes(uint8_t flags, uint16_t delay_cs, uint8_t transparent) {
+  return {'!', 0xF9, 4, flags, static_cast<uint8_t>(delay_cs), static_cast<uint8_t>(delay_cs >> 8),
+          transparent, 0};
+}
+
+std::vector<uint8_t> netscape(uint16_t count) {
+  return {'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+          3,   1,    static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), 0};
+}
+
+// A GIF89a file of a global map of 4, the given blocks and the trailer.
+HostileFile gif89a(const std::string& name, const std::vector<uint8_t>& blocks, Ending ending) {
+  return {name, header89(0x81) + map_bytes(4) + blocks + kTrailer, ending, false,
+          static_cast<std::size_t>(-1), true};
+}
+
+}  // namespace
+
+std::vector<HostileFile> gif89a_files() {
+  std::vector<HostileFile> files;
+  const std::vector<uint8_t> image = image_desc(0, 0, 4, 2, 0) + pixels_data(8);
+  files.push_back(gif89a("gif89a-control-and-image", control_bytes(0x0D, 5, 1) + image,
+                         Ending::kTrailer));
+  files.push_back(gif89a("gif89a-control-of-5-bytes",
+                         std::vector<uint8_t>{'!', 0xF9, 5, 0x0D, 5, 0, 1, 9, 0} + image,
+                         Ending::kTrailer));
+  files.push_back(gif89a("gif89a-control-of-3-bytes-and-more-blocks",
+                         std::vector<uint8_t>{'!', 0xF9, 3, 0x0D, 5, 0, 2, 1, 1, 0} + image,
+                         Ending::kTrailer));
+  files.push_back(gif89a("gif89a-control-before-the-trailer", control_bytes(0x09, 5, 1),
+                         Ending::kTrailer));
+  files.push_back(gif89a("gif89a-disposals-4-to-7",
+                         control_bytes(0x10, 1, 0) + image + control_bytes(0x1C, 1, 0) + image,
+                         Ending::kTrailer));
+  for (std::size_t cut = 1; cut < 8; ++cut) {
+    const std::vector<uint8_t> control = control_bytes(0x0D, 5, 1);
+    files.push_back({"gif89a-control-cut-" + std::to_string(cut),
+                     header89(0x81) + map_bytes(4) +
+                         std::vector<uint8_t>(control.begin(), control.begin() + cut),
+                     Ending::kSilent, false, static_cast<std::size_t>(-1), true});
+  }
+  for (std::size_t cut = 1; cut < 19; ++cut) {
+    const std::vector<uint8_t> loop = netscape(0);
+    files.push_back({"gif89a-loop-cut-" + std::to_string(cut),
+                     header89(0x81) + map_bytes(4) +
+                         std::vector<uint8_t>(loop.begin(), loop.begin() + cut),
+                     Ending::kSilent, false, static_cast<std::size_t>(-1), true});
+  }
+  files.push_back(gif89a("gif89a-loop-sub-block-too-short",
+                         std::vector<uint8_t>{'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
+                                              '2', '.', '0', 2, 1, 0, 0} +
+                             image,
+                         Ending::kTrailer));
+  files.push_back(gif89a("gif89a-loop-other-application", [] {
+    std::vector<uint8_t> other = netscape(0);
+    other[3] = 'X';
+    return other;
+  }() + image, Ending::kTrailer));
+  files.push_back(gif89a("gif89a-loop-twice", netscape(2) + control_bytes(0x08, 3, 0) + image,
+                         Ending::kTrailer));
+  files.push_back(gif89a("gif89a-endless-loop-without-delays", netscape(0) + image,
+                         Ending::kKeyDuringAnimation));
+  files.push_back(gif89a("gif89a-endless-loop-of-nothing", netscape(0), Ending::kKeyDuringAnimation));
+  files.push_back(gif89a("gif89a-endless-loop-disposing-of-its-last-image",
+                         netscape(0) + control_bytes(0x0C, 2, 0) + image,
+                         Ending::kKeyDuringAnimation));
+  // Boxes of every size at the edges of the 16-bit range, cleared and restored.
+  std::vector<uint8_t> edges;
+  for (uint16_t left : {0, 65535}) {
+    for (uint16_t size : {0, 1, 65535}) {
+      for (uint8_t flags : {0x00, 0x40}) {
+        for (uint8_t disposal : {0x08, 0x0C}) {
+          edges = edges + control_bytes(disposal, 0, 0) + image_desc(left, left, size, size, flags) +
+                  pixels_data(30);
+        }
+      }
+    }
+  }
+  files.push_back(gif89a("gif89a-disposal-at-the-edges", edges, Ending::kTrailer));
+  files.push_back(gif89a("gif89a-transparent-index-above-the-map",
+                         control_bytes(0x01, 0, 255) + image_desc(0, 0, 640, 200, 0) +
+                             code_stream_data(8, full_table_codes(100)),
+                         Ending::kTrailer));
   return files;
 }

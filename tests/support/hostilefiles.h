@@ -12,7 +12,11 @@ enum class Ending {
   kTrailer,    // the walk reaches the trailer: one beep of 440, one key wait
   kSilent,     // the walk ends early: no beep, no key wait
   kReadError,  // a failed read: one beep of 1331, no key wait
+  kKeyDuringAnimation,  // a key ends an endless animation: one beep of 440, no key wait
 };
+
+// The key that ends an endless animation comes at this time of the recording front end's clock.
+inline constexpr int64_t kAnimationKey_ms = 5'000;
 
 struct HostileFile {
   std::string name;
@@ -20,6 +24,7 @@ struct HostileFile {
   Ending ending;
   bool header_error = false;  // "Error in ReadScreenDesc" is printed
   std::size_t fail_at_byte = static_cast<std::size_t>(-1);  // an injected read error
+  bool gif89a = false;  // a GIF89a file: with TAVIK_GIF89A=show its header is no error
 };
 
 inline void PrintTo(const HostileFile& file, std::ostream* os) { *os << file.name; }
@@ -32,3 +37,8 @@ std::vector<uint8_t> worst_case_file(int repeats);
 
 // Small well-formed files: every code size, interlaced, several images with local maps.
 std::vector<HostileFile> valid_files();
+
+// Damaged and hostile GIF89a files, and what the viewer must do with each when GIF89a is
+// shown: graphics controls and loop extensions cut short or of the wrong size, endless loops
+// with and without delays, disposal of boxes at the edges of the 16-bit range.
+std::vector<HostileFile> gif89a_files();

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 
+#include "gif/gifreade.h"
 #include "lzw/expander.h"
 #include "platform/files.h"
 #include "platform/problems.h"
@@ -10,6 +11,7 @@
 #include "platform/textscreen.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
+#include "viewer/animation.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
@@ -31,6 +33,8 @@ void reset_program() {
   reset_color_maps();
   reset_geometry();
   reset_expander();
+  reset_descriptor_readers();
+  reset_animation();
 }
 
 void run_tavik(const std::vector<std::string>& arguments) {

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A GIF89a animation with TAVIK_GIF89A=show: headless it plays one round at once and the
+# snapshot is its last screen; refused by default; in the terminal (tmux) and in a window
+# (Xvfb) it plays until a key, which ends it and brings the closing banner.
+set -u
+tavik="$1"
+here="$(dirname "$0")"
+work="$(mktemp -d)"
+. "$here/tmux_helpers.sh"
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "${xvfb:-}" "${input_writer:-}" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Three whole frames, a fifth of a second each, looping for ever; and its last frame alone.
+for image in rose granite wizard; do convert "$image:" -resize '120x80!' "$work/$image.png"; done
+convert -delay 20 "$work/rose.png" "$work/granite.png" "$work/wizard.png" -loop 0 "$work/anim.gif"
+convert "$work/anim.gif[2]" "GIF87:$work/last.gif"
+
+headless() {  # snapshot name, then settings; fails on a viewing that does not end
+  local name="$1"; shift
+  env TAVIK_DISPLAY=none TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" "$@" \
+    timeout 20 "$tavik" "$work/$name.gif" </dev/null >"$work/$name-$#.out" 2>&1
+  [ $? -eq 0 ] || fail "$name with $*: the viewing did not end"
+}
+headless anim TAVIK_GIF89A=show
+headless last
+[ "$(compare -metric AE "$work/anim.png" "$work/last.png" null: 2>&1)" = 0 ] ||
+  fail "headless: the snapshot is not the last frame's screen"
+grep -q "Error in ReadScreenDesc" "$work/anim-1.out" && fail "shown, yet reported"
+headless anim
+grep -q "Error in ReadScreenDesc" "$work/anim-0.out" || fail "refused without the message"
+[ "$(convert "$work/anim.png" -format '%[fx:maxima]' info:)" = 0 ] || fail "refused, yet drawn"
+
+# Distinct views of the playing animation, sampled every 0.1 s for 3 s by the command given.
+views_while_playing() {
+  for _ in $(seq 30); do "$@" | md5sum; sleep 0.1; done | sort -u | wc -l
+}
+
+start_in_pane 100 30 \
+  "TAVIK_DISPLAY=terminal TAVIK_TERMINAL=symbols TAVIK_AUDIO=none TAVIK_GIF89A=show $tavik $work/anim.gif"
+wait_for_alternate_screen
+views="$(views_while_playing tmux -L "$tmux_socket" capture-pane -e -p)"
+[ "$views" -ge 3 ] || fail "terminal: $views distinct views while the animation plays"
+tmux -L "$tmux_socket" send-keys q
+wait_until_finished "terminal: a key did not end the animation"
+[ "$(pane_flag alternate_on)" = 0 ] || fail "terminal: still on the alternate screen"
+expect_row 10 "G.I.F.- Graphics Interchange Format"
+
+number=90
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+# Standard input that stays open: its end would end the animation at once.
+mkfifo "$work/input"
+sleep 600 >"$work/input" &
+input_writer=$!
+DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_GIF89A=show \
+  "$tavik" "$work/anim.gif" <"$work/input" >"$work/window.out" 2>"$work/window.err" &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(DISPLAY=":$number" timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  fail "window: none appeared: $(cat "$work/window.err")"
+else
+  views="$(views_while_playing env DISPLAY=":$number" timeout 10 xwd -silent -id "$window")"
+  [ "$views" -ge 3 ] || fail "window: $views distinct views while the animation plays"
+  DISPLAY=":$number" timeout 10 xdotool keydown --window "$window" space 2>/dev/null
+  DISPLAY=":$number" timeout 10 xdotool keyup --window "$window" space 2>/dev/null
+  timeout 10 tail --pid="$pid" -f /dev/null || fail "window: a key did not end the animation"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "window: exit status $status"
+  grep -q "G.I.F.- Graphics Interchange Format" "$work/window.out" || fail "window: no closing banner"
+fi
+kill "$pid" "$input_writer" 2>/dev/null
+
+finish
