@@ -30,7 +30,7 @@ TEST(TerminalPicture, ModeFollowsTheTerminalsDescription) {
   for (const TerminalCase& c : cases) {
     std::vector<const char*> environment = c.environment;
     environment.push_back(nullptr);
-    const PictureMode mode = choose_picture_mode(environment.data(), c.asked);
+    const PictureMode mode = choose_picture_mode(environment.data(), c.asked, TerminalAnswers{});
     EXPECT_EQ(mode.kind, c.kind) << c.environment[0];
     EXPECT_EQ(mode.colors, c.colors) << c.environment[0];
   }
