@@ -40,9 +40,10 @@ std::string indexed_png(const IndexedImage& image) {
     palette[i] = {kDisplayColors[i].red, kDisplayColors[i].green, kDisplayColors[i].blue};
   }
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  // Palette images compress best unfiltered; redraws while decoding want speed.
+  // Palette images compress best unfiltered, and at the highest level: over SSH the bytes
+  // count, and the redraw pace keeps the time in check.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, 9);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* colors = &image.colors[static_cast<std::size_t>(y) * image.width];
