@@ -22,9 +22,7 @@ window="$(find_window tavik-test)"
 [ -n "$window" ] || { fail "kitty did not start: $(tail -3 "$work/kitty.log")"; finish; }
 wait_for_picture "$window" 0 0
 grep -q $'\e_Ga=T,f=100,' "$work/recording.txt" || fail "no kitty PNG image reached the terminal"
-timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null
-timeout 5 xdotool key q
-wait_until_done
+press_q_until_done windowactivate --sync "$window"
 grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "no closing banner"
 
 finish

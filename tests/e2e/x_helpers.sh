@@ -7,14 +7,11 @@ trap 'for pid in "${x_pids[@]}"; do kill "$pid" 2>/dev/null; done; rm -rf "$work
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 start_x() {
-  local number=70
-  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-    number=$((number + 1))
-  done
-  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # Xvfb picks a free display number itself, so that tests side by side never share one.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
-  export DISPLAY=":$number"
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -1 "$work/display")"
 }
 
 # screenshot WINDOW FILE.png
@@ -64,10 +61,16 @@ wait_for_picture() {
   fail "the picture: ${result:-never drawn}"
 }
 
-# Waits for the viewer and the reading after it to end (20 s at most); checks that nothing
-# the terminal answered reached the shell.
-wait_until_done() {
-  for _ in $(seq 200); do [ -e "$work/done" ] && break; sleep 0.1; done
+# Presses q (through xdotool with the arguments given, before the key) until the viewer and
+# the reading after it have ended, 20 s at most: a key pressed before the wait begins may be
+# lost. Then checks that nothing the terminal answered reached the shell (only the extra
+# presses may have).
+press_q_until_done() {
+  for _ in $(seq 20); do
+    timeout 5 xdotool "$@" key q 2>/dev/null
+    for _ in $(seq 10); do [ -e "$work/done" ] && break 2; sleep 0.1; done
+  done
   [ -e "$work/done" ] || fail "the viewer did not end"
-  [ ! -s "$work/after.bin" ] || fail "bytes reached the shell after the viewer: $(od -c "$work/after.bin" | head -3)"
+  [ -z "$(tr -d q <"$work/after.bin")" ] ||
+    fail "bytes reached the shell after the viewer: $(od -c "$work/after.bin" | head -3)"
 }

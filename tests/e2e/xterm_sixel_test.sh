@@ -21,9 +21,8 @@ window="$(find_window xterm)"
 wait_for_picture "$window" 2 "$tolerance"  # xterm's inner border
 grep -q $'\eP[0-9;]*q' "$work/recording.txt" || fail "no sixels reached the terminal"
 grep -q $'\e_G' "$work/recording.txt" || fail "the kitty graphics query was not asked"
-timeout 5 xdotool mousemove 100 100
-timeout 5 xdotool key q
-wait_until_done
+timeout 5 xdotool mousemove 100 100  # no window manager: the key goes where the pointer is
+press_q_until_done
 grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "no closing banner"
 
 finish
