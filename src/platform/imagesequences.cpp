@@ -59,8 +59,8 @@ std::string kitty_delete_sequence(uint32_t image_id) {
 
 std::string iterm_image_sequence(std::string_view png, int columns, int rows) {
   std::string sequence = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
-                         ";width=" + std::to_string(columns) + ";height=" +
-                         std::to_string(rows) + ";preserveAspectRatio=0:";
+                         ";width=" + std::to_string(columns) + ";height=" + std::to_string(rows) +
+                         ";preserveAspectRatio=0:";
   sequence += base64(png);
   sequence += '\a';
   return sequence;

@@ -36,9 +36,8 @@ std::string sixel_image_sequence(const IndexedImage& image) {
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
   sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
   sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_SIZE);
-  const SIXELSTATUS status =
-      sixel_encode(const_cast<unsigned char*>(image.colors.data()), image.width, image.height,
-                   8, dither, output);
+  const SIXELSTATUS status = sixel_encode(const_cast<unsigned char*>(image.colors.data()),
+                                          image.width, image.height, 8, dither, output);
   sixel_dither_unref(dither);
   sixel_output_unref(output);
   if (SIXEL_FAILED(status)) return {};

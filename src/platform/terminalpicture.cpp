@@ -56,7 +56,7 @@ struct PictureState {
   bool drawn_valid = false;
   CellSize drawn_size{};
   int64_t next_draw_ns = 0;
-  bool asked = false;                 // the terminal is asked once a run
+  bool asked = false;  // the terminal is asked once a run
   TerminalAnswers answers;
   bool answers_may_come_late = false;  // the wait ended before the last answer
 };
@@ -111,15 +111,10 @@ bool input_is_picture_terminal() {
 void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   if (state.asked || asked != TerminalChoice::kAuto) return;
   state.asked = true;
-  if (std::string_view(environment_value(envp, "TERM")) == "dumb" ||
-      !input_is_picture_terminal()) {
-    return;
-  }
   winsize ws{};
   const bool pixel_size_known = window_size(&ws) && ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
-  const bool multiplexer = inside_multiplexer(envp);
-  // tmux and screen answer Device Attributes themselves and pass nothing else on.
-  const TerminalQuestions questions{!multiplexer, !multiplexer && !pixel_size_known};
+  TerminalQuestions questions{};
+  if (!questions_for(envp, pixel_size_known, &questions) || !input_is_picture_terminal()) return;
   state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(), questions);
   state.answers_may_come_late = !state.answers.attributes_seen;
 }
@@ -250,6 +245,13 @@ bool inside_multiplexer(const char* const* envp) {
   const std::string_view term = environment_value(envp, "TERM");
   return lookup(envp, "TMUX") != nullptr || lookup(envp, "STY") != nullptr ||
          term.starts_with("tmux") || term.starts_with("screen");
+}
+
+bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions) {
+  if (std::string_view(environment_value(envp, "TERM")) == "dumb") return false;
+  const bool multiplexer = inside_multiplexer(envp);
+  *questions = {!multiplexer, !multiplexer && !pixel_size_known};
+  return true;
 }
 
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,

@@ -24,6 +24,11 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
 // Whether envp says that the program runs inside tmux or screen.
 bool inside_multiplexer(const char* const* envp);
 
+// What may be asked of the terminal that envp describes: false when nothing (TERM=dumb).
+// tmux and screen answer Device Attributes themselves and pass nothing else on; the cell size
+// is asked only when the window size does not tell it.
+bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions);
+
 // While a picture decodes, the next redraw may start this long after the last one started:
 // at most ten redraws a second, and however large the terminal, redrawing takes at most a
 // fifth of the time, so that decoding always goes on.

@@ -6,10 +6,10 @@
 #include <string_view>
 
 struct TerminalAnswers {
-  bool kitty_images = false;    // the kitty graphics query was answered OK
-  bool sixels = false;          // Device Attributes list attribute 4
-  bool attributes_seen = false; // the Device Attributes answer, always the last, has arrived
-  int cell_width_px = 0;        // from the cell-size answer; 0 when there was none
+  bool kitty_images = false;     // the kitty graphics query was answered OK
+  bool sixels = false;           // Device Attributes list attribute 4
+  bool attributes_seen = false;  // the Device Attributes answer, always the last, has arrived
+  int cell_width_px = 0;         // from the cell-size answer; 0 when there was none
   int cell_height_px = 0;
 };
 

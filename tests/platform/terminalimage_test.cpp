@@ -49,9 +49,8 @@ TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
     PictureBox box;
   };
   const BoxCase cases[] = {
-      {640, 480, {0, 0, 640, 480}},   {1280, 960, {0, 0, 1280, 960}},
-      {800, 460, {93, 0, 613, 460}},  {720, 414, {84, 0, 552, 414}},
-      {100, 1000, {0, 462, 100, 75}}, {1, 1, {0, 0, 1, 1}},
+      {640, 480, {0, 0, 640, 480}},  {1280, 960, {0, 0, 1280, 960}}, {800, 460, {93, 0, 613, 460}},
+      {720, 414, {84, 0, 552, 414}}, {100, 1000, {0, 462, 100, 75}}, {1, 1, {0, 0, 1, 1}},
   };
   for (const BoxCase& c : cases) {
     const PictureBox box = picture_box(c.width_px, c.height_px);
@@ -77,16 +76,16 @@ TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
 
 TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
   const VideoMemory memory = pattern_screen();
-  for (const auto& [width_px, height_px] : {std::pair{800, 460}, std::pair{1280, 960},
-                                           std::pair{2000, 700}, std::pair{300, 200}}) {
+  for (const auto& [width_px, height_px] :
+       {std::pair{800, 460}, std::pair{1280, 960}, std::pair{2000, 700}, std::pair{300, 200}}) {
     const IndexedImage image = sharp_screen_image(memory, width_px, height_px);
     const PictureBox box = picture_box(width_px, height_px);
     ASSERT_EQ(image.width, width_px);
     ASSERT_EQ(image.height, height_px);
     for (int y = 0; y < height_px; ++y) {
       for (int x = 0; x < width_px; ++x) {
-        const bool inside = x >= box.left && x < box.left + box.width && y >= box.top &&
-                            y < box.top + box.height;
+        const bool inside =
+            x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height;
         const uint8_t expected =
             inside ? screen_color_at(memory, (x - box.left) * kScreenWidth / box.width,
                                      (y - box.top) * kScreenHeight / box.height)
@@ -184,8 +183,13 @@ TEST(SixelImage, SixteenRegistersInTheDisplayColoursAndThePixelsAsTheyAre) {
 
 TEST(ImageSequences, Base64AsTheStandardGivesIt) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text) << bytes;
   EXPECT_EQ(base64(std::string("\xff\x00\xfe", 3)), "/wD+");

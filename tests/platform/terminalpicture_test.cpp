@@ -97,6 +97,30 @@ TEST(TerminalPicture, MultiplexersAreKnownByTheirEnvironment) {
   }
 }
 
+TEST(TerminalPicture, MultiplexersAreAskedOnlyWhatTheyAnswerThemselves) {
+  struct QuestionCase {
+    std::vector<const char*> environment;
+    bool pixel_size_known;
+    bool asked, kitty_images, cell_size;
+  };
+  const QuestionCase cases[] = {
+      {{"TERM=xterm-256color"}, false, true, true, true},
+      {{"TERM=xterm-kitty"}, true, true, true, false},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, false, true, false, false},
+      {{"TERM=screen"}, false, true, false, false},
+      {{"TERM=dumb"}, false, false, false, false},
+  };
+  for (const QuestionCase& c : cases) {
+    std::vector<const char*> environment = c.environment;
+    environment.push_back(nullptr);
+    TerminalQuestions questions{false, false};
+    EXPECT_EQ(questions_for(environment.data(), c.pixel_size_known, &questions), c.asked)
+        << c.environment[0];
+    EXPECT_EQ(questions.kitty_images, c.kitty_images) << c.environment[0];
+    EXPECT_EQ(questions.cell_size, c.cell_size) << c.environment[0];
+  }
+}
+
 TEST(TerminalPicture, RedrawsWhileDecodingTakeAFifthOfTheTimeAtMost) {
   constexpr int64_t kMs = 1'000'000;
   const std::array<std::array<int64_t, 3>, 4> cases{{

@@ -33,10 +33,9 @@ TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
       {"the class is not an attribute", "\x1b[?4c", false, false, true, 0, 0},
       {"no answer", "", false, false, false, 0, 0},
       {"keys and broken sequences around the answer",
-       std::string("q\x1b[A\x1bOP\x1b_Gi=31;O") + kXtermAnswer + "\x1b[6;x;9t", false, true, true, 0,
-       0},
-      {"garbage only", std::string("\x00\xff\x1b\x1b[\x1b[?\x1b_G", 11), false, false, false, 0,
-       0},
+       std::string("q\x1b[A\x1bOP\x1b_Gi=31;O") + kXtermAnswer + "\x1b[6;x;9t", false, true, true,
+       0, 0},
+      {"garbage only", std::string("\x00\xff\x1b\x1b[\x1b[?\x1b_G", 11), false, false, false, 0, 0},
   };
   for (const AnswerCase& c : cases) {
     const TerminalAnswers answers = parse_terminal_answers(c.received);
