@@ -100,12 +100,14 @@ const char* environment_value(const char* const* envp, std::string_view name) {
 }
 
 // Standard input and the picture's terminal are one device, so that the answers come back
-// where they can be read.
+// where they can be read, and the program runs in its foreground: in the background, setting
+// the terminal up or reading from it would stop the program.
 bool input_is_picture_terminal() {
   struct stat input {}, output {};
   const int output_fd = terminal_output_fd();
-  return output_fd >= 0 && ::isatty(STDIN_FILENO) && ::fstat(STDIN_FILENO, &input) == 0 &&
-         ::fstat(output_fd, &output) == 0 && input.st_rdev == output.st_rdev;
+  return output_fd >= 0 && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
+         ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(output_fd, &output) == 0 &&
+         input.st_rdev == output.st_rdev;
 }
 
 void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
