@@ -276,8 +276,9 @@ void terminal_refresh() {
 
 // At a key wait on the picture, a resize redraws it to the new size.
 bool terminal_key_wait(uint8_t* key) {
+  if (showing_picture) terminal_picture_draw_complete();
   if (!showing_picture || !::isatty(STDIN_FILENO)) return false;
-  if (!terminal_read_key(STDIN_FILENO, key, terminal_refresh)) *key = 0;
+  if (!terminal_read_key(STDIN_FILENO, key, terminal_picture_draw_complete)) *key = 0;
   return true;
 }
 

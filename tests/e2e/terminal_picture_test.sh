@@ -24,4 +24,19 @@ wait_until_finished "a key did not end the wait"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 
+# At auto, tmux is asked only what it answers itself: its Device Attributes list no sixels, so
+# the picture is drawn in symbols, and no answer is left over for the shell afterwards.
+after="$(mktemp)"
+start_in_pane 100 30 "env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none \
+  $tavik $samples/bars.gif; stty -icanon -echo min 0 time 10; head -c 100 >$after"
+wait_for_alternate_screen
+sleep 1
+shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+read -r cells left top width height <<<"$shape"
+[ "$cells" -gt 1500 ] || fail "auto in tmux: only $cells coloured cells"
+tmux -L "$tmux_socket" send-keys q
+wait_until_finished "auto in tmux: a key did not end the wait"
+[ ! -s "$after" ] || fail "bytes reached the shell after the viewer: $(od -c "$after" | head -3)"
+rm -f "$after"
+
 finish

@@ -1,0 +1,31 @@
+// Asking the terminal what it can show: the kitty graphics query, the size of a cell in pixels
+// and Primary Device Attributes, sent together and answered in that order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct TerminalAnswers {
+  bool kitty_images = false;     // the kitty graphics query was answered OK
+  bool sixels = false;           // Device Attributes list attribute 4
+  bool attributes_seen = false;  // the Device Attributes answer, always the last, has arrived
+  int cell_width_px = 0;         // from the cell-size answer; 0 when there was none
+  int cell_height_px = 0;
+};
+
+struct TerminalQuestions {
+  bool kitty_images;  // not inside tmux or screen, which would take the query for a title
+  bool cell_size;     // only when the terminal does not report its pixel size already
+};
+
+// The bytes that ask the questions; Device Attributes always come last.
+std::string terminal_query_text(TerminalQuestions questions);
+
+// What the bytes received so far answer. Anything that is no complete answer is passed over.
+TerminalAnswers parse_terminal_answers(std::string_view received);
+
+// Asks the terminal on out_fd and reads the answers from in_fd (the same terminal) in raw mode,
+// for at most kTerminalQueryTimeout_ms in all; the Device Attributes answer ends the wait
+// early. Termination signals wait until the terminal's settings are back.
+inline constexpr int kTerminalQueryTimeout_ms = 100;
+TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions);

@@ -1,0 +1,76 @@
+# Helpers for end-to-end tests in real terminals under an X server of their own: start_x
+# starts Xvfb on a free display number; screenshot takes a window's content as a PNG.
+
+work="$(mktemp -d)"
+x_pids=()
+trap 'for pid in "${x_pids[@]}"; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+
+start_x() {
+  # Xvfb picks a free display number itself, so that tests side by side never share one.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  x_pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# screenshot WINDOW FILE.png
+screenshot() {
+  timeout 10 xwd -id "$1" -nobdrs -silent >"$work/screen.xwd" &&
+    timeout 10 convert "xwd:$work/screen.xwd" "$2"
+}
+
+# Waits (10 s at most) for a window of CLASS and prints its id.
+find_window() {
+  local window=""
+  for _ in $(seq 100); do
+    window="$(timeout 5 xdotool search --onlyvisible --class "$1" 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
+
+# The command lines that run inside the terminal: the terminal's size, then the viewer under
+# script (recording what reaches the terminal), then whatever the terminal still sends to the
+# shell in the second after the viewer has ended; then a mark that all is done.
+inside_terminal() {
+  local viewer="$1"
+  cat >"$work/inside.sh" <<INSIDE
+/usr/bin/python3 -c 'import fcntl, struct, termios; print(*struct.unpack("4H", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' >"$work/size.txt"
+script -q -f -c "$viewer; stty -icanon -echo min 0 time 10; head -c 200 >$work/after.bin" "$work/recording.txt"
+touch "$work/done"
+INSIDE
+  echo "bash $work/inside.sh"
+}
+
+# Waits until the terminal's WINDOW shows the picture as picture_box.py wants it (20 s at
+# most), the text area starting BORDER pixels in from its top left corner; TOLERANCE as for
+# picture_box.py.
+wait_for_picture() {
+  local window="$1" border="$2" tolerance="$3" rows columns result=""
+  for _ in $(seq 40); do
+    sleep 0.5
+    [ -s "$work/size.txt" ] || continue
+    read -r rows columns x_pixels y_pixels <"$work/size.txt"
+    screenshot "$window" "$work/screen.png" || continue
+    result="$(/usr/bin/python3 "$here/picture_box.py" "$work/screen.png" "$border" "$border" \
+      "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance")"
+    [ "$result" = ok ] && return
+  done
+  fail "the picture: ${result:-never drawn}"
+}
+
+# Presses q (through xdotool with the arguments given, before the key) until the viewer and
+# the reading after it have ended, 20 s at most: a key pressed before the wait begins may be
+# lost. Then checks that nothing the terminal answered reached the shell (only the extra
+# presses may have).
+press_q_until_done() {
+  for _ in $(seq 20); do
+    timeout 5 xdotool "$@" key q 2>/dev/null
+    for _ in $(seq 10); do [ -e "$work/done" ] && break 2; sleep 0.1; done
+  done
+  [ -e "$work/done" ] || fail "the viewer did not end"
+  [ -z "$(tr -d q <"$work/after.bin")" ] ||
+    fail "bytes reached the shell after the viewer: $(od -c "$work/after.bin" | head -3)"
+}

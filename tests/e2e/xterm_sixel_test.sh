@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# xterm set up for sixels (-ti vt340), TAVIK_TERMINAL at auto: the viewer asks the terminal,
+# draws sixels (DCS sequences in what reached the terminal), and the screen shows the picture
+# at 4:3, centred, in the 16 display colours; a key ends the wait, no answer reaches the shell.
+set -u
+tavik="$1"
+samples="$2"
+here="$(dirname "$0")"
+. "$here/x_helpers.sh"
+
+start_x
+# Sixel colour registers are set in percent, and xterm shows 67% as 171 and 33% as 84: the
+# nearest it can come to 170 and 85.
+tolerance=1
+viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
+xterm -ti vt340 -bg black -fg white -b 2 -geometry 100x30 -e "$(inside_terminal "$viewer")" \
+  >"$work/xterm.log" 2>&1 &
+x_pids+=($!)
+window="$(find_window xterm)"
+[ -n "$window" ] || { fail "xterm did not start: $(tail -3 "$work/xterm.log")"; finish; }
+wait_for_picture "$window" 2 "$tolerance"  # xterm's inner border
+grep -q $'\eP[0-9;]*q' "$work/recording.txt" || fail "no sixels reached the terminal"
+grep -q $'\e_G' "$work/recording.txt" || fail "the kitty graphics query was not asked"
+timeout 5 xdotool mousemove 100 100  # no window manager: the key goes where the pointer is
+press_q_until_done
+grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "no closing banner"
+
+finish
