@@ -2,6 +2,7 @@
 
 #include "gif/gifreade.h"
 #include "lzw/expander.h"
+#include "lzw/pathchoice.h"
 #include "platform/console.h"
 #include "raster/geometry.h"
 #include "viewer/bytereader.h"
@@ -25,7 +26,7 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
     color_map_routine();
   }
   Set_Image_Geometry(width, height);
-  return Expand_Data() == kImageEnded;
+  return Expand_Image() == kImageEnded;
 }
 
 }  // namespace
