@@ -77,7 +77,8 @@ void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t
 bool Runs_Cover_Geometry() {
   if (LeftEdge > RightEdge || RightEdge == 0xFFFF) return false;
   const uint32_t width = uint32_t{RightEdge} - LeftEdge + 1;
-  return uint32_t{LeftEdge} + 2 * width <= 0x10000;
+  const uint32_t pixels_per_column = (VMode & kColorsOption) ? 2 : 1;
+  return uint32_t{LeftEdge} + pixels_per_column * width <= 0x10000;
 }
 
 void Start_Run_Image() {
