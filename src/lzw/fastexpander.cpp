@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "lzw/expander.h"
@@ -37,10 +38,10 @@ constexpr std::size_t kMargin = kTailBytes;
 std::array<uint8_t, kMargin + kTableEntries> string_buffer;
 
 // The current picture row as colour indexes, from its first column; the run placer has drawn
-// the first row_placed of the row_filled decoded so far. Columns from row_shown on cannot
+// the first row_placed of the columns decoded so far. Columns from row_shown on cannot
 // reach the screen and are not written.
 std::array<uint8_t, kMargin + 0x10000> row_buffer;
-uint32_t row_width = 0, row_shown = 0, row_filled = 0, row_placed = 0;
+uint32_t row_width = 0, row_shown = 0, row_placed = 0;
 
 uint8_t* row_start() { return row_buffer.data() + kMargin; }
 
@@ -82,51 +83,39 @@ inline void write_string(int16_t code, uint8_t* end, uint16_t length) {
   }
 }
 
-// Hands the decoded part of the row that is not yet drawn to the run placer.
-void place_decoded() {
-  Put_Run(row_start() + row_placed, row_filled - row_placed);
-  row_placed = row_filled;
+// Hands the decoded columns of the row that are not yet drawn, up to `filled`, to the run
+// placer.
+void place_decoded(uint32_t filled) {
+  Put_Run(row_start() + row_placed, filled - row_placed);
+  row_placed = filled;
 }
 
-inline void end_row_if_full() {
-  if (row_filled == row_width) {
-    place_decoded();
-    row_filled = row_placed = 0;
-  }
-}
-
-// A string that runs past the end of the row, or a character written on its own: piece by
-// piece, ending rows on the way.
-void add_characters(const uint8_t* characters, uint32_t count) {
+// Characters added to the row from column `filled` on, piece by piece, ending rows on the way.
+// Returns the new fill.
+__attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uint32_t count,
+                                                  uint32_t filled) {
   while (count > 0) {
-    const uint32_t taken = std::min(count, row_width - row_filled);
-    if (row_filled < row_shown) {
-      std::memcpy(row_start() + row_filled, characters, std::min(taken, row_shown - row_filled));
+    const uint32_t taken = std::min(count, row_width - filled);
+    if (filled < row_shown) {
+      std::memcpy(row_start() + filled, characters, std::min(taken, row_shown - filled));
     }
-    row_filled += taken;
+    filled += taken;
     characters += taken;
     count -= taken;
-    end_row_if_full();
+    if (filled == row_width) {
+      place_decoded(filled);
+      filled = row_placed = 0;
+    }
   }
+  return filled;
 }
 
-void add_string(int16_t code) {
+// A string that reaches the end of the row: decoded apart, then added piece by piece.
+__attribute__((noinline)) uint32_t add_string_across_rows(int16_t code, uint32_t filled) {
   const uint16_t length = run_table[code].length;
-  if (row_filled + length <= row_width) {
-    if (row_filled < row_shown) {
-      uint8_t* const start = row_start() + row_filled;
-      uint64_t before;
-      std::memcpy(&before, start - kTailBytes, kTailBytes);
-      write_string(code, start + length, length);
-      std::memcpy(start - kTailBytes, &before, kTailBytes);
-    }
-    row_filled += length;
-    end_row_if_full();
-  } else {
-    uint8_t* const end = string_buffer.data() + string_buffer.size();
-    write_string(code, end, length);
-    add_characters(end - length, length);
-  }
+  uint8_t* const end = string_buffer.data() + string_buffer.size();
+  write_string(code, end, length);
+  return add_characters(end - length, length, filled);
 }
 
 // Picture columns of a row, from its first, beyond which no screen pixel can land on the
@@ -144,51 +133,117 @@ uint32_t shown_columns() {
   return std::min(columns, row_width);
 }
 
-// The byte reader may read the file during the next refill of the code window (up to 64 data
+// The byte reader may read the file during this refill of the code window (up to 64 data
 // bytes, each perhaps after a count byte): the decoded pixels must be in video memory by then.
-inline void show_before_a_read() {
-  if ((Bit_Offset >> 3) >= kWindowRefillByte && buf_count - buf_index < 2 * kCodeWindowBytes) {
-    place_decoded();
+__attribute__((noinline)) int16_t refill_and_next_code(uint32_t filled) {
+  if (buf_count - buf_index < 2 * kCodeWindowBytes) {
+    place_decoded(filled);
     Flush_Staged_Row();
   }
+  return Next_Code();
 }
 
-int16_t Decode_Runs(int16_t root_size) {
+// Window bytes from byte_index on, the first lowest; codes start at byte 60 at the latest.
+inline uint32_t window_bits_at(int byte_index) {
+  uint32_t bits;
+  std::memcpy(&bits, Code_Window.data() + byte_index, sizeof bits);
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+  return bits;
+}
+
+// The codes of Expand_Data's decoding, with its rules for damaged data; the code reader's
+// state is kept in locals between refills, which Next_Code does.
+uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   set_roots(Clear_Code);
+  const uint32_t width = row_width;
+  const uint32_t shown = row_shown;
+  uint32_t filled = 0;
+  int bit_offset = Bit_Offset;
+  int window_bits = Window_Data_Bits;
+  int code_size = Code_Size;
+  int next_free = Next_Free;
+  int size_limit = Size_Limit;
+  int clear_code = Clear_Code;
+  int end_code = End_Code;
+  int prev_code = Prev_Code;
+  int first_char = First_Char;
   bool run_started = false;
   for (;;) {
-    show_before_a_read();
-    const int16_t c = Next_Code();
-    if (c < 0) return kNoMoreCodes;
-    if (c == End_Code) return kImageEnded;
-    if (c == Clear_Code) {
+    int c;
+    const int byte_index = bit_offset >> 3;
+    if (byte_index < kWindowRefillByte && bit_offset + code_size <= window_bits) {
+      c = static_cast<int>((window_bits_at(byte_index) >> (bit_offset & 7)) & Code_Masks[code_size]);
+      bit_offset += code_size;
+    } else {
+      Bit_Offset = static_cast<int16_t>(bit_offset);
+      Code_Size = static_cast<int16_t>(code_size);
+      c = byte_index >= kWindowRefillByte ? refill_and_next_code(filled) : Next_Code();
+      bit_offset = Bit_Offset;
+      window_bits = Window_Data_Bits;
+    }
+    if (c < 0) {
+      *result = kNoMoreCodes;
+      break;
+    }
+    if (c == end_code) {
+      *result = kImageEnded;
+      break;
+    }
+    if (c == clear_code) {
       Init_Codes(root_size);
+      code_size = Code_Size;
+      next_free = Next_Free;
+      size_limit = Size_Limit;
+      clear_code = Clear_Code;
+      end_code = End_Code;
       run_started = false;
     } else if (!run_started) {
-      if (c < Clear_Code) {
-        Prev_Code = c;
-        First_Char = c;
+      // A run must begin with a root code; any other code there names no string and is dropped.
+      if (c < clear_code) {
+        prev_code = first_char = c;
         run_started = true;
         const uint8_t character = static_cast<uint8_t>(c);
-        add_characters(&character, 1);
+        filled = add_characters(&character, 1, filled);
       }
-    } else if (c <= Next_Free) {
+    } else if (c <= next_free) {
       // The code that names the entry it makes: the previous string and its own first character.
       const uint8_t character =
-          c == Next_Free ? static_cast<uint8_t>(First_Char) : run_table[c].first;
-      if (Next_Free < kTableEntries) {
-        make_entry(Next_Free, Prev_Code, character);
-        ++Next_Free;
+          c == next_free ? static_cast<uint8_t>(first_char) : run_table[c].first;
+      // A full table takes no more entries; its codes are decoded as it stands.
+      if (next_free < kTableEntries) {
+        make_entry(static_cast<int16_t>(next_free), static_cast<int16_t>(prev_code), character);
+        ++next_free;
       }
-      First_Char = run_table[c].first;
-      add_string(c);
-      Prev_Code = c;
-      if (Next_Free >= Size_Limit && Code_Size < kMaxCodeSize) {
-        ++Code_Size;
-        Size_Limit = static_cast<int16_t>(Size_Limit * 2);
+      const RunEntry& entry = run_table[c];
+      first_char = entry.first;
+      const uint32_t length = entry.length;
+      if (filled + length < width) {
+        if (filled < shown) {
+          uint8_t* const start = row_start() + filled;
+          uint64_t before;
+          std::memcpy(&before, start - kTailBytes, kTailBytes);
+          write_string(static_cast<int16_t>(c), start + length, static_cast<uint16_t>(length));
+          std::memcpy(start - kTailBytes, &before, kTailBytes);
+        }
+        filled += length;
+      } else {
+        filled = add_string_across_rows(static_cast<int16_t>(c), filled);
+      }
+      prev_code = c;
+      if (next_free >= size_limit && code_size < kMaxCodeSize) {
+        ++code_size;
+        size_limit *= 2;
       }
     }
+    // A code above Next_Free names no string yet: it is dropped, and no entry is made.
   }
+  Bit_Offset = static_cast<int16_t>(bit_offset);
+  Code_Size = static_cast<int16_t>(code_size);
+  Next_Free = static_cast<int16_t>(next_free);
+  Size_Limit = static_cast<int16_t>(size_limit);
+  Prev_Code = static_cast<int16_t>(prev_code);
+  First_Char = static_cast<int16_t>(first_char);
+  return filled;
 }
 
 }  // namespace
@@ -202,9 +257,9 @@ int16_t Expand_Data_Runs() {
   Start_Run_Image();
   row_width = uint32_t{RightEdge} - LeftEdge + 1;
   row_shown = shown_columns();
-  row_filled = row_placed = 0;
-  const int16_t result = Decode_Runs(root_size);
-  place_decoded();
+  row_placed = 0;
+  int16_t result = kImageEnded;
+  place_decoded(Decode_Runs(root_size, &result));
   Flush_Staged_Row();
   return result;
 }
