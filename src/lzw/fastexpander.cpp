@@ -40,7 +40,7 @@ std::array<uint8_t, kMargin + kTableEntries> string_buffer;
 // The current picture row as colour indexes, from its first column; the run placer has drawn
 // the first row_placed of the columns decoded so far. Columns from row_shown on cannot
 // reach the screen and are not written.
-std::array<uint8_t, kMargin + 0x10000> row_buffer;
+std::array<uint8_t, kMargin + 0x10000 + kTailBytes> row_buffer;
 uint32_t row_width = 0, row_shown = 0, row_placed = 0;
 
 uint8_t* row_start() { return row_buffer.data() + kMargin; }
@@ -70,17 +70,23 @@ inline void make_entry(int16_t entry, int16_t prefix, uint8_t character) {
 }
 
 // Writes the string of `code` so that it ends just before `end`; the seven bytes before its
-// start may be overwritten.
-inline void write_string(int16_t code, uint8_t* end, uint16_t length) {
+// start may be overwritten. Returns the string's last eight characters as they lie in memory
+// (fewer in the highest bytes for a shorter string).
+inline uint64_t write_string(int16_t code, uint8_t* end, uint16_t length) {
   uint8_t* const start = end - length;
   uint16_t entry = static_cast<uint16_t>(code);
+  uint64_t last_eight = 0;
+  unsigned bits_gathered = 0;
   for (;;) {
     const RunEntry& e = run_table[entry];
     std::memcpy(end - kTailBytes, &e.tail, kTailBytes);
+    if (bits_gathered < 64) last_eight |= e.tail >> bits_gathered;
+    bits_gathered += 8u * e.tail_length;
     end -= e.tail_length;
     if (end <= start) break;
     entry = e.head;
   }
+  return last_eight;
 }
 
 // Hands the decoded columns of the row that are not yet drawn, up to `filled`, to the run
@@ -158,6 +164,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   const uint32_t width = row_width;
   const uint32_t shown = row_shown;
   uint32_t filled = 0;
+  uint64_t last_eight = 0;  // the row's eight bytes before column `filled`
   int bit_offset = Bit_Offset;
   int window_bits = Window_Data_Bits;
   int code_size = Code_Size;
@@ -204,6 +211,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         run_started = true;
         const uint8_t character = static_cast<uint8_t>(c);
         filled = add_characters(&character, 1, filled);
+        std::memcpy(&last_eight, row_start() + filled - kTailBytes, kTailBytes);
       }
     } else if (c <= next_free) {
       // The code that names the entry it makes: the previous string and its own first character.
@@ -220,14 +228,26 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       if (filled + length < width) {
         if (filled < shown) {
           uint8_t* const start = row_start() + filled;
-          uint64_t before;
-          std::memcpy(&before, start - kTailBytes, kTailBytes);
-          write_string(static_cast<int16_t>(c), start + length, static_cast<uint16_t>(length));
-          std::memcpy(start - kTailBytes, &before, kTailBytes);
+          if (length <= kTailBytes) {
+            // The whole string is the tail: one store forwards; the bytes it writes past the
+            // string's end are written again by the strings that follow.
+            const uint64_t string = entry.tail >> (64 - 8 * length);
+            std::memcpy(start, &string, kTailBytes);
+            last_eight = length == kTailBytes ? entry.tail
+                                              : (last_eight >> (8 * length)) | entry.tail;
+          } else {
+            const uint64_t before_start = last_eight;
+            last_eight = write_string(static_cast<int16_t>(c), start + length,
+                                      static_cast<uint16_t>(length));
+            // The stores reach before the string's start: those bytes are put back from a
+            // register, since reading them back from memory would wait for the stores.
+            std::memcpy(start - kTailBytes, &before_start, kTailBytes);
+          }
         }
         filled += length;
       } else {
         filled = add_string_across_rows(static_cast<int16_t>(c), filled);
+        std::memcpy(&last_eight, row_start() + filled - kTailBytes, kTailBytes);
       }
       prev_code = c;
       if (next_free >= size_limit && code_size < kMaxCodeSize) {
