@@ -10,6 +10,7 @@
 #include "raster/putpixel.h"
 #include "raster/runplacer.h"
 #include "viewer/bytereader.h"
+#include "viewer/colormap.h"
 #include "viewer/driver.h"
 
 namespace {
@@ -45,9 +46,18 @@ uint32_t row_width = 0, row_shown = 0, row_placed = 0;
 
 uint8_t* row_start() { return row_buffer.data() + kMargin; }
 
+// Without "-c" a character is drawn only in its first display colour, so the table holds that
+// colour in its place and the run placer needs no look-up per pixel.
+bool strings_of_colours = false;
+
+inline uint8_t root_character(int c) {
+  const uint8_t index = static_cast<uint8_t>(c);
+  return strings_of_colours ? ColrMap[index].first : index;
+}
+
 void set_roots(int16_t clear_code) {
   for (int16_t c = 0; c < clear_code; ++c) {
-    const uint8_t character = static_cast<uint8_t>(c);
+    const uint8_t character = root_character(c);
     run_table[c] = RunEntry{uint64_t{character} << 56, 0, 1, 1, character};
   }
 }
@@ -172,8 +182,8 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   int size_limit = Size_Limit;
   int clear_code = Clear_Code;
   int end_code = End_Code;
-  int prev_code = Prev_Code;
-  int first_char = First_Char;
+  int prev_code = 0;
+  uint8_t first_char = 0;  // the first character of the string last added
   bool run_started = false;
   for (;;) {
     int c;
@@ -207,16 +217,17 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     } else if (!run_started) {
       // A run must begin with a root code; any other code there names no string and is dropped.
       if (c < clear_code) {
-        prev_code = first_char = c;
+        prev_code = c;
         run_started = true;
-        const uint8_t character = static_cast<uint8_t>(c);
+        const uint8_t character = root_character(c);
+        first_char = character;
         filled = add_characters(&character, 1, filled);
         std::memcpy(&last_eight, row_start() + filled - kTailBytes, kTailBytes);
       }
     } else if (c <= next_free) {
       // The code that names the entry it makes: the previous string and its own first character.
       const uint8_t character =
-          c == next_free ? static_cast<uint8_t>(first_char) : run_table[c].first;
+          c == next_free ? first_char : run_table[c].first;
       // A full table takes no more entries; its codes are decoded as it stands.
       if (next_free < kTableEntries) {
         make_entry(static_cast<int16_t>(next_free), static_cast<int16_t>(prev_code), character);
@@ -261,8 +272,6 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   Code_Size = static_cast<int16_t>(code_size);
   Next_Free = static_cast<int16_t>(next_free);
   Size_Limit = static_cast<int16_t>(size_limit);
-  Prev_Code = static_cast<int16_t>(prev_code);
-  First_Char = static_cast<int16_t>(first_char);
   return filled;
 }
 
@@ -274,7 +283,8 @@ int16_t Expand_Data_Runs() {
   if (root_size < kMinRootSize || root_size > kMaxRootSize) return kBadCodeSize;
   Init_Codes(root_size);
   Start_Codes();
-  Start_Run_Image();
+  strings_of_colours = (VMode & kColorsOption) == 0;
+  Start_Run_Image(strings_of_colours);
   row_width = uint32_t{RightEdge} - LeftEdge + 1;
   row_shown = shown_columns();
   row_placed = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "gif/gifbase.h"
 #include "raster/geometry.h"
@@ -20,6 +21,7 @@ constexpr uint16_t kNoRow = 0xFFFF;
 std::array<uint8_t, kScreenColumns> staged{};
 uint16_t staged_row = kNoRow;
 uint16_t staged_first = 0, staged_last = 0;
+bool runs_of_colours = false;
 
 // Makes the row that Y lands on the staged row; rows wrap modulo 200 as putpixel wraps them.
 inline void stage_row(uint16_t y) {
@@ -45,10 +47,18 @@ inline uint32_t visible(uint32_t x, uint32_t wanted) {
   return x >= kScreenColumns ? 0 : std::min(wanted, kScreenColumns - x);
 }
 
+inline uint8_t first_colour(uint8_t value) {
+  return runs_of_colours ? value : ColrMap[value].first;
+}
+
 // One pixel each, every picture column.
 void place_single(const uint8_t* indexes, uint32_t count, uint32_t x) {
   const uint32_t shown = visible(x, count);
-  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = ColrMap[indexes[i]].first;
+  if (runs_of_colours) {
+    std::memcpy(staged.data() + x, indexes, shown);
+  } else {
+    for (uint32_t i = 0; i < shown; ++i) staged[x + i] = ColrMap[indexes[i]].first;
+  }
   mark_staged(x, x + shown);
 }
 
@@ -57,7 +67,7 @@ uint32_t place_half_width(const uint8_t* indexes, uint32_t count, uint32_t x, ui
   const uint32_t start = (column & 1) ? 0 : 1;
   const uint32_t drawn = count > start ? (count - start + 1) / 2 : 0;
   const uint32_t shown = visible(x, drawn);
-  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = ColrMap[indexes[start + 2 * i]].first;
+  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = first_colour(indexes[start + 2 * i]);
   mark_staged(x, x + shown);
   return drawn;
 }
@@ -81,7 +91,8 @@ bool Runs_Cover_Geometry() {
   return uint32_t{LeftEdge} + pixels_per_column * width <= 0x10000;
 }
 
-void Start_Run_Image() {
+void Start_Run_Image(bool display_colours) {
+  runs_of_colours = display_colours;
   staged_row = kNoRow;
   staged_first = staged_last = 0;
 }

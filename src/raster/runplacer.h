@@ -9,8 +9,9 @@
 // columns that would wrap past 65,535).
 bool Runs_Cover_Geometry();
 
-// Starts an image with nothing staged.
-void Start_Run_Image();
+// Starts an image with nothing staged. With display_colours the runs of this image hold the
+// first display colour of each index instead of the index (only without "-c").
+void Start_Run_Image(bool display_colours);
 
 // Places `count` colour indexes as as many calls of Put_Code would, and advances the geometry
 // the same way.
