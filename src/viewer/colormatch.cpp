@@ -1,6 +1,8 @@
 #include "viewer/colormatch.h"
 
 #include <array>
+#include <cstdint>
+#include <climits>
 
 #include "viewer/dithertable.h"
 
@@ -52,46 +54,40 @@ constexpr Candidates<kCount> make_candidates(const std::array<uint8_t, kCount>& 
 constexpr Candidates<kDitherEntries> kMixtures = make_candidates<kDitherEntries>(kAllEntries);
 constexpr Candidates<kSolidColors> kSolids = make_candidates<kSolidColors>(SolidIndex);
 
-// Four distances at once: each lane keeps the first of its nearest candidates, and of the
-// lanes' results the nearest wins, the earlier candidate on a tie, as a one-by-one search
-// with a strict comparison would choose.
+inline __m128i min_epi32(__m128i a, __m128i b) {
+  const __m128i a_less = _mm_cmplt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(a_less, a), _mm_andnot_si128(a_less, b));
+}
+
+// Four distances at once, each joined with its candidate's position in the search as
+// distance x 128 + position (distances stay below 2^18): the smallest such key is the nearest
+// candidate, the earlier one on a tie, as a one-by-one search with a strict comparison finds.
 template <int kCount>
 uint8_t nearest_of(const Candidates<kCount>& c, const ColorMapEntry& color) {
+  static_assert(4 * Candidates<kCount>::kGroups <= 128);
   const __m128i target = _mm_setr_epi16(color.red, color.green, color.blue, 0, color.red,
                                         color.green, color.blue, 0);
-  __m128i best = _mm_set1_epi32(kFarther);
-  __m128i best_index = _mm_setzero_si128();
-  __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i best = _mm_set1_epi32(INT32_MAX);
+  __m128i position = _mm_setr_epi32(0, 1, 2, 3);
   const __m128i four = _mm_set1_epi32(4);
   const __m128i* groups = reinterpret_cast<const __m128i*>(c.components.data());
   for (int g = 0; g < Candidates<kCount>::kGroups; ++g) {
     const __m128i low = _mm_sub_epi16(target, _mm_load_si128(groups + 2 * g));
     const __m128i high = _mm_sub_epi16(target, _mm_load_si128(groups + 2 * g + 1));
     // Per candidate: red^2 + green^2 and blue^2 + 0, side by side.
-    const __m128i low_sums = _mm_madd_epi16(low, low);
-    const __m128i high_sums = _mm_madd_epi16(high, high);
-    const __m128 low_f = _mm_castsi128_ps(low_sums);
-    const __m128 high_f = _mm_castsi128_ps(high_sums);
-    const __m128i red_green = _mm_castps_si128(_mm_shuffle_ps(low_f, high_f, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i blue = _mm_castps_si128(_mm_shuffle_ps(low_f, high_f, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128i distance = _mm_add_epi32(red_green, blue);
-    const __m128i nearer = _mm_cmplt_epi32(distance, best);
-    best = _mm_or_si128(_mm_and_si128(nearer, distance), _mm_andnot_si128(nearer, best));
-    best_index = _mm_or_si128(_mm_and_si128(nearer, index), _mm_andnot_si128(nearer, best_index));
-    index = _mm_add_epi32(index, four);
+    const __m128 low_sums = _mm_castsi128_ps(_mm_madd_epi16(low, low));
+    const __m128 high_sums = _mm_castsi128_ps(_mm_madd_epi16(high, high));
+    const __m128i red_green =
+        _mm_castps_si128(_mm_shuffle_ps(low_sums, high_sums, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i blue =
+        _mm_castps_si128(_mm_shuffle_ps(low_sums, high_sums, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i key = _mm_or_si128(_mm_slli_epi32(_mm_add_epi32(red_green, blue), 7), position);
+    best = min_epi32(best, key);
+    position = _mm_add_epi32(position, four);
   }
-  alignas(16) int32_t distances[4];
-  alignas(16) int32_t indexes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(distances), best);
-  _mm_store_si128(reinterpret_cast<__m128i*>(indexes), best_index);
-  int winner = 0;
-  for (int lane = 1; lane < 4; ++lane) {
-    if (distances[lane] < distances[winner] ||
-        (distances[lane] == distances[winner] && indexes[lane] < indexes[winner])) {
-      winner = lane;
-    }
-  }
-  return c.entries[indexes[winner]];
+  best = min_epi32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+  best = min_epi32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+  return c.entries[_mm_cvtsi128_si32(best) & 127];
 }
 
 #endif
