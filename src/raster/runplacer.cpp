@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint16_t kNoRow = 0xFFFF;
+constexpr uint32_t kNarrowestRunRow = 8;
 
 // The screen row being drawn, one colour byte per column; columns staged_first to
 // staged_last - 1 differ from video memory, or equal it.
@@ -87,6 +88,8 @@ void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t
 bool Runs_Cover_Geometry() {
   if (LeftEdge > RightEdge || RightEdge == 0xFFFF) return false;
   const uint32_t width = uint32_t{RightEdge} - LeftEdge + 1;
+  // A row this narrow costs the run path more per row than Put_Code costs per pixel.
+  if (width < kNarrowestRunRow) return false;
   const uint32_t pixels_per_column = (VMode & kColorsOption) ? 2 : 1;
   return uint32_t{LeftEdge} + pixels_per_column * width <= 0x10000;
 }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-// Whether the run placer draws the current image exactly: false for the rare geometry that
-// only the per-pixel path follows (an empty or reversed row, a right edge at 65,535, screen
-// columns that would wrap past 65,535).
+// Whether the run placer draws the current image exactly and faster: false for the rare
+// geometry that only the per-pixel path follows (an empty or reversed row, a right edge at
+// 65,535, screen columns that would wrap past 65,535) and for rows under 8 pixels wide.
 bool Runs_Cover_Geometry();
 
 // Starts an image with nothing staged. With display_colours the runs of this image hold the

@@ -183,7 +183,8 @@ TEST(DrawingPaths, RareGeometryTakesThePerPixelPath) {
   for (const Case& c : {Case{0, 640, 0, false}, Case{0, 0, 0, true}, Case{1, 65535, 0, true},
                         Case{0, 65535, 0, false}, Case{0, 65534, 0, false},
                         Case{0, 32768, kColorsOption, false}, Case{1, 32768, kColorsOption, true},
-                        Case{65534, 1, 0, false}, Case{65535, 1, 0, true}, Case{65535, 2, 0, true}}) {
+                        Case{65527, 8, 0, false}, Case{65528, 8, 0, true}, Case{0, 7, 0, true},
+                        Case{65535, 1, 0, true}}) {
     reset_program();
     VMode = c.vmode;
     LeftEdge = c.left;
