@@ -80,23 +80,17 @@ inline void make_entry(int16_t entry, int16_t prefix, uint8_t character) {
 }
 
 // Writes the string of `code` so that it ends just before `end`; the seven bytes before its
-// start may be overwritten. Returns the string's last eight characters as they lie in memory
-// (fewer in the highest bytes for a shorter string).
-inline uint64_t write_string(int16_t code, uint8_t* end, uint16_t length) {
+// start may be overwritten.
+inline void write_string(int16_t code, uint8_t* end, uint16_t length) {
   uint8_t* const start = end - length;
   uint16_t entry = static_cast<uint16_t>(code);
-  uint64_t last_eight = 0;
-  unsigned bits_gathered = 0;
   for (;;) {
     const RunEntry& e = run_table[entry];
     std::memcpy(end - kTailBytes, &e.tail, kTailBytes);
-    if (bits_gathered < 64) last_eight |= e.tail >> bits_gathered;
-    bits_gathered += 8u * e.tail_length;
     end -= e.tail_length;
     if (end <= start) break;
     entry = e.head;
   }
-  return last_eight;
 }
 
 // Hands the decoded columns of the row that are not yet drawn, up to `filled`, to the run
@@ -174,7 +168,6 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   const uint32_t width = row_width;
   const uint32_t shown = row_shown;
   uint32_t filled = 0;
-  uint64_t last_eight = 0;  // the row's eight bytes before column `filled`
   int bit_offset = Bit_Offset;
   int window_bits = Window_Data_Bits;
   int code_size = Code_Size;
@@ -183,7 +176,9 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   int clear_code = Clear_Code;
   int end_code = End_Code;
   int prev_code = 0;
-  uint8_t first_char = 0;  // the first character of the string last added
+  // The first character of the string last added; a full word, since a spilled byte read
+  // back as a word would wait on its store.
+  uint32_t first_char = 0;
   bool run_started = false;
   for (;;) {
     int c;
@@ -222,12 +217,11 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         const uint8_t character = root_character(c);
         first_char = character;
         filled = add_characters(&character, 1, filled);
-        std::memcpy(&last_eight, row_start() + filled - kTailBytes, kTailBytes);
       }
     } else if (c <= next_free) {
       // The code that names the entry it makes: the previous string and its own first character.
       const uint8_t character =
-          c == next_free ? first_char : run_table[c].first;
+          c == next_free ? static_cast<uint8_t>(first_char) : run_table[c].first;
       // A full table takes no more entries; its codes are decoded as it stands.
       if (next_free < kTableEntries) {
         make_entry(static_cast<int16_t>(next_free), static_cast<int16_t>(prev_code), character);
@@ -244,21 +238,17 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
             // string's end are written again by the strings that follow.
             const uint64_t string = entry.tail >> (64 - 8 * length);
             std::memcpy(start, &string, kTailBytes);
-            last_eight = length == kTailBytes ? entry.tail
-                                              : (last_eight >> (8 * length)) | entry.tail;
           } else {
-            const uint64_t before_start = last_eight;
-            last_eight = write_string(static_cast<int16_t>(c), start + length,
-                                      static_cast<uint16_t>(length));
-            // The stores reach before the string's start: those bytes are put back from a
-            // register, since reading them back from memory would wait for the stores.
+            // The stores reach before the string's start: those bytes are put back.
+            uint64_t before_start;
+            std::memcpy(&before_start, start - kTailBytes, kTailBytes);
+            write_string(static_cast<int16_t>(c), start + length, static_cast<uint16_t>(length));
             std::memcpy(start - kTailBytes, &before_start, kTailBytes);
           }
         }
         filled += length;
       } else {
         filled = add_string_across_rows(static_cast<int16_t>(c), filled);
-        std::memcpy(&last_eight, row_start() + filled - kTailBytes, kTailBytes);
       }
       prev_code = c;
       if (next_free >= size_limit && code_size < kMaxCodeSize) {
