@@ -1,9 +1,14 @@
 #include "raster/planepacker.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/video.h"
 #include "raster/putpixel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -49,6 +54,53 @@ inline void pack_byte(const uint8_t* colors, uint8_t* row_bytes, unsigned byte_i
   }
 }
 
+#if defined(__SSE2__)
+
+// Bit k to bit 7 - k: a byte mask gives the leftmost pixel in bit 0, the planes want it in bit 7.
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+  std::array<uint8_t, 256> reversed{};
+  for (int value = 0; value < 256; ++value) {
+    int r = 0;
+    for (int bit = 0; bit < 8; ++bit) r |= ((value >> bit) & 1) << (7 - bit);
+    reversed[value] = static_cast<uint8_t>(r);
+  }
+  return reversed;
+}();
+
+// Colour bit `kBit` of sixteen pixels moved to each byte's top bit and gathered, one byte of
+// eight pixels after the other.
+template <int kBit>
+inline void store_plane_bytes(__m128i pixels, uint8_t* bytes) {
+  const int bits = _mm_movemask_epi8(_mm_slli_epi16(pixels, 7 - kBit));
+  bytes[0] = kReversedBits[bits & 0xFF];
+  bytes[1] = kReversedBits[bits >> 8];
+}
+
+// Whole bytes of the planes, sixteen pixels at a time; returns the first byte not packed.
+unsigned pack_whole_bytes(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
+                          unsigned end_byte) {
+  static_assert(kPlaneBitNumbers[0] == 3 && kPlaneBitNumbers[1] == 0 &&
+                kPlaneBitNumbers[2] == 1 && kPlaneBitNumbers[3] == 2);
+  unsigned b = first_byte;
+  for (; b + 2 <= end_byte; b += 2) {
+    const __m128i pixels =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + 8 * b));
+    store_plane_bytes<3>(pixels, row_bytes + kPlaneOffsets[0] + b);
+    store_plane_bytes<0>(pixels, row_bytes + kPlaneOffsets[1] + b);
+    store_plane_bytes<1>(pixels, row_bytes + kPlaneOffsets[2] + b);
+    store_plane_bytes<2>(pixels, row_bytes + kPlaneOffsets[3] + b);
+  }
+  return b;
+}
+
+#else
+
+unsigned pack_whole_bytes(const uint8_t*, uint8_t*, unsigned first_byte, unsigned) {
+  return first_byte;
+}
+
+#endif
+
 }  // namespace
 
 void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t last) {
@@ -61,6 +113,7 @@ void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t las
     return;
   }
   pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, 8));
-  for (unsigned b = first_byte + 1; b < last_byte; ++b) pack_byte(colors, row_bytes, b, 0xFF);
+  const unsigned packed = pack_whole_bytes(colors, row_bytes, first_byte + 1, last_byte);
+  for (unsigned b = packed; b < last_byte; ++b) pack_byte(colors, row_bytes, b, 0xFF);
   pack_byte(colors, row_bytes, last_byte, span_mask(0, ((last - 1u) & 7u) + 1));
 }
