@@ -76,9 +76,17 @@ uint32_t place_half_width(const uint8_t* indexes, uint32_t count, uint32_t x, ui
 // Two screen pixels per drawn picture column; the mixture's colours change sides with the row.
 void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t x, bool odd_row) {
   const uint32_t shown = visible(x, 2 * drawn);
-  for (uint32_t i = 0; i < shown; ++i) {
-    const ColrMapEntry colors = ColrMap[indexes[step * (i / 2)]];
-    staged[x + i] = ((i & 1) != 0) == odd_row ? colors.second : colors.first;
+  const uint32_t whole = shown / 2;
+  uint8_t* const to = staged.data() + x;
+  for (uint32_t i = 0; i < whole; ++i) {
+    const ColrMapEntry colors = ColrMap[indexes[step * i]];
+    to[2 * i] = odd_row ? colors.first : colors.second;
+    to[2 * i + 1] = odd_row ? colors.second : colors.first;
+  }
+  // The screen's last column takes the left pixel of a pair alone.
+  if (shown & 1) {
+    const ColrMapEntry colors = ColrMap[indexes[step * whole]];
+    to[2 * whole] = odd_row ? colors.first : colors.second;
   }
   mark_staged(x, x + shown);
 }
