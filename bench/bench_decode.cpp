@@ -1,7 +1,8 @@
 // Decoding throughput, side by side in one run: Tavik's whole walk (byte reader, descriptors,
 // LZW, placement and frame buffer) with no switches and with -c, giflib's DGifSlurp and
 // stb_image's stbi_load_from_memory, each on every corpus file held in memory. Prints decoded
-// picture pixels per second and, at the end, a table with the ratio Tavik / giflib.
+// picture pixels per second and, at the end, a table with the ratio Tavik / giflib; then the
+// time per input byte of the costliest input, the longest strings of the table over and over.
 //
 // usage: tavik_bench CORPUS_FOLDER [benchmark options]
 #include <benchmark/benchmark.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "longest_strings.h"
+#include "lzw/pathchoice.h"
 #include "platform/files.h"
 #include "platform/recording.h"
 #include "viewer/bytereader.h"
@@ -32,6 +35,8 @@ struct CorpusFile {
 };
 
 std::vector<CorpusFile> corpus;
+std::vector<CorpusFile> worst_cases;
+constexpr int kWorstCaseRepeats = 7200;  // about 11 KB of codes
 
 struct MemoryReader {
   const std::vector<uint8_t>* bytes;
@@ -82,6 +87,15 @@ void BM_Tavik(benchmark::State& state, const CorpusFile* file, uint8_t vmode) {
   set_rate(state, file->pixels);
 }
 
+void BM_WorstCase(benchmark::State& state, const CorpusFile* file, uint8_t vmode, bool runs) {
+  run_path_enabled = runs;
+  for (auto _ : state) tavik_walk(*file, vmode);
+  run_path_enabled = true;
+  state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(file->bytes.size()) *
+                                                     state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+
 void BM_Giflib(benchmark::State& state, const CorpusFile* file) {
   for (auto _ : state) benchmark::DoNotOptimize(giflib_slurp(file->bytes));
   set_rate(state, file->pixels);
@@ -107,8 +121,10 @@ class TableReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const auto rate = run.counters.find("pixels/s");
-      if (rate != run.counters.end()) rates[run.run_name.function_name] = rate->second.value;
+      for (const char* counter : {"pixels/s", "bytes/s"}) {
+        const auto rate = run.counters.find(counter);
+        if (rate != run.counters.end()) rates[run.run_name.function_name] = rate->second.value;
+      }
     }
   }
   std::map<std::string, double> rates;
@@ -134,6 +150,18 @@ void print_table(const std::map<std::string, double>& rates) {
     std::printf("\nTavik / giflib: median %.2f, lowest %.2f\n", ratios[ratios.size() / 2],
                 ratios.front());
   }
+  std::printf("\n| Costliest input | bytes | Tavik (ns per byte) | Tavik -c (ns per byte) "
+              "| per-pixel path | per-pixel path -c |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|\n");
+  for (const CorpusFile& file : worst_cases) {
+    auto per_byte = [&](const std::string& kind) {
+      const auto found = rates.find(kind + "/" + file.name);
+      return found == rates.end() || found->second <= 0 ? 0.0 : 1e9 / found->second;
+    };
+    std::printf("| %s | %zu | %.1f | %.1f | %.1f | %.1f |\n", file.name.c_str(),
+                file.bytes.size(), per_byte("tavik"), per_byte("tavik-c"), per_byte("pixel"),
+                per_byte("pixel-c"));
+  }
 }
 
 }  // namespace
@@ -155,6 +183,10 @@ int main(int argc, char** argv) {
     file.pixels = giflib_slurp(file.bytes);
     corpus.push_back(std::move(file));
   }
+  for (uint16_t width : {1, 640}) {
+    worst_cases.push_back({"longest-strings-width-" + std::to_string(width),
+                           longest_strings_gif(width, kWorstCaseRepeats)});
+  }
   use_recording_front_end();
   for (const CorpusFile& file : corpus) {
     add_memory_file(file.name.c_str(), file.bytes.data(), file.bytes.size());
@@ -167,6 +199,18 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("stb/" + file.name).c_str(), BM_Stb, &file)
         ->Unit(benchmark::kMillisecond);
+  }
+  for (const CorpusFile& file : worst_cases) {
+    add_memory_file(file.name.c_str(), file.bytes.data(), file.bytes.size());
+    for (const bool runs : {true, false}) {
+      const std::string kind = runs ? "tavik" : "pixel";
+      benchmark::RegisterBenchmark((kind + "/" + file.name).c_str(), BM_WorstCase, &file,
+                                   uint8_t{0}, runs)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((kind + "-c/" + file.name).c_str(), BM_WorstCase, &file,
+                                   kColorsOption, runs)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   argv[1] = argv[0];
   --argc;

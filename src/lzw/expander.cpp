@@ -13,6 +13,7 @@ int16_t Code_Size = 0, Clear_Code = 0, End_Code = 0, First_Free = 0, Next_Free =
 int16_t Bit_Offset = 0, Block_Left = 0;
 std::array<uint8_t, kCodeWindowBytes> Code_Window{};
 int16_t Prev_Code = 0, First_Char = 0;
+int16_t Window_Data_Bits = 0;
 
 namespace {
 
@@ -25,7 +26,6 @@ CodeTableEntry* Code_Table = nullptr;
 // Once the block terminator is read nothing more is read for the image, and codes may only
 // come from the data bytes that the window holds.
 bool Data_Ended = false;
-int16_t Window_Data_Bits = 0;  // bits of window bytes 0.. that hold this image's data
 
 // Moves the unread bytes from byte_index on to the front and fills the rest of the window
 // from the data sub-blocks. False when the byte source ran dry.

@@ -27,6 +27,8 @@ extern int16_t Code_Size, Clear_Code, End_Code, First_Free, Next_Free, Size_Limi
 extern int16_t Bit_Offset, Block_Left;
 extern std::array<uint8_t, kCodeWindowBytes> Code_Window;
 extern int16_t Prev_Code, First_Char;
+// Bits of window bytes 0.. that hold this image's data: all 512 until the block terminator.
+extern int16_t Window_Data_Bits;
 
 inline constexpr std::array<uint16_t, kMaxCodeSize + 1> Code_Masks{
     0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F, 0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};

@@ -29,9 +29,10 @@ inline void advance_interlaced_row(unsigned halving) {
   }
 }
 
-// The end of a picture row: back to the left edge, and on to the row that comes next. Once
-// per row, so it stays out of line and Put_Code stays small enough to inline.
-__attribute__((noinline)) void end_picture_row() {
+}  // namespace
+
+// Once per row, so it stays out of line and Put_Code stays small enough to inline.
+__attribute__((noinline)) void End_Picture_Row() {
   X = LeftEdge;
   dotx = LeftEdge;
   const bool half_height = (VMode & kHalfHeightOption) != 0;
@@ -45,8 +46,6 @@ __attribute__((noinline)) void end_picture_row() {
     doty = static_cast<uint16_t>(doty + 1);
   }
 }
-
-}  // namespace
 
 int16_t Put_Code(uint16_t color_index) {
   const uint8_t vmode = VMode;
@@ -77,6 +76,6 @@ int16_t Put_Code(uint16_t color_index) {
   }
   X = x;
   dotx = static_cast<uint16_t>(column + 1);
-  if (dotx > RightEdge) end_picture_row();
+  if (dotx > RightEdge) End_Picture_Row();
   return kKeepDecoding;
 }

@@ -19,3 +19,6 @@ inline bool Fourth_Pass_Dropped() {
 // always asks the expander to go on. An index above 255 stands for its low byte; the index
 // TransparentColor is not drawn.
 int16_t Put_Code(uint16_t color_index);
+
+// The end of a picture row: back to the left edge, and on to the row that comes next.
+void End_Picture_Row();

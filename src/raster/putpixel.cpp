@@ -35,9 +35,12 @@ inline void write_plane(uint8_t& byte, uint8_t keep, uint8_t bit) {
 
 }  // namespace
 
+// Clipped first, so that a pixel off the screen costs one comparison; the row is reduced with
+// one division by a constant, which the compiler makes a multiplication: the same row as
+// subtracting 200 until it fits, in a bounded time whatever the row.
 void putpixel(uint16_t color, uint16_t column, uint16_t row) {
-  while (row >= kScreenRows) row = static_cast<uint16_t>(row - kScreenRows);
   if (column >= kScreenColumns) return;
+  row = static_cast<uint16_t>(row % kScreenRows);
   uint8_t* const bytes = video_memory.data() + kRowOffsets[row] + (column >> 3);
   const unsigned position = column & 7u;
   const uint8_t keep = static_cast<uint8_t>(~kPixelMasks[position]);

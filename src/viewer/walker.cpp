@@ -5,6 +5,7 @@
 
 #include "gif/gifreade.h"
 #include "lzw/expander.h"
+#include "lzw/pathchoice.h"
 #include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/printable.h"
@@ -106,7 +107,7 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
   }
   Begin_Image(width, height);
   Set_Image_Geometry(width, height);
-  const int16_t stop = Expand_Data();
+  const int16_t stop = Expand_Image();
   if (stop != kImageEnded) report_image_stop(stop);
   return stop == kImageEnded;
 }

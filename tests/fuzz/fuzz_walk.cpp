@@ -1,30 +1,49 @@
 // libFuzzer target: one whole viewing of the input, as the program does it: graphics mode,
 // the open, the walk with descriptors, LZW, placement and the frame buffer, the close and text
-// mode. The first byte chooses the switches (bits 0 to 2) and whether GIF89a is shown (bit 3);
-// the rest is the file, served from memory. An endless animation ends at a key that comes at
-// a fixed time of the recording front end's clock.
+// mode. Then the walk once more on each drawing path, which must agree at every moment that
+// video memory can be seen. The first byte chooses the switches (bits 0 to 2), whether GIF89a
+// is shown (bit 3; an endless animation then ends at a key that comes at a fixed time of the
+// recording front end's clock) and a read that fails (bits 4 to 7: 0 none, n the read at byte
+// 4,096 x (n - 1)); the rest is the file, served from memory. The paths are compared on the
+// file as GIF87a viewing reads it.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/recording.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "support/hostilefiles.h"
+#include "support/pathcompare.h"
 #include "support/program.h"
 #include "viewer/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   reset_program();
-  VMode = data[0] & (kColorsOption | kHalfWidthOption | kHalfHeightOption);
+  const uint8_t vmode = data[0] & (kColorsOption | kHalfWidthOption | kHalfHeightOption);
+  const unsigned failing_read = data[0] >> 4;
+  const std::size_t fail_at =
+      failing_read == 0 ? static_cast<std::size_t>(-1) : (failing_read - 1) * std::size_t{4096};
+  VMode = vmode;
   if (data[0] & 0x08) settings.gif89a = Gif89aChoice::kShow;
   scheduled_key_ms = kAnimationKey_ms;
-  add_memory_file("fuzz.gif", data + 1, size - 1);
+  add_memory_file("fuzz.gif", data + 1, size - 1, fail_at);
   std::strcpy(gif_name.data(), "fuzz.gif");
   DisplayThePictures();
   // Every way out closes the file and returns to text mode.
   if (open_file_count() != 0 || video_mode != kTextMode) std::abort();
+
+  const std::vector<uint8_t> file(data + 1, data + size);
+  const WalkTrace reference = trace_walk(file, vmode, false, fail_at);
+  const WalkTrace runs = trace_walk(file, vmode, true, fail_at);
+  const std::string difference = first_difference(reference, runs);
+  if (!difference.empty()) {
+    std::fprintf(stderr, "the drawing paths differ: %s\n", difference.c_str());
+    std::abort();
+  }
   return 0;
 }

@@ -61,4 +61,15 @@ TEST_F(FrameBuffer, ColumnsPastTheScreenAreNotDrawn) {
   for (uint8_t byte : video_memory) ASSERT_EQ(byte, 0);
 }
 
+TEST_F(FrameBuffer, EveryRowLandsOnItsRowModulo200) {
+  for (uint32_t row = 0; row <= 65535; ++row) {
+    uint32_t reduced = row;
+    while (reduced >= 200) reduced -= 200;
+    const std::size_t offset = (reduced % 2) * 0x2000 + (reduced / 2) * 80 + 1;
+    video_memory[offset] = 0;
+    putpixel(8, 8, static_cast<uint16_t>(row));
+    ASSERT_EQ(video_memory[offset], 0x80) << "row " << row;
+  }
+}
+
 }  // namespace

@@ -89,6 +89,10 @@ std::vector<uint8_t> worst_case_file(int repeats) {
   return one_image(0, 0, 640, 200, 0, longest_strings_repeated(repeats));
 }
 
+std::vector<uint8_t> longest_strings_file(uint16_t width, int repeats) {
+  return one_image(0, 0, width, 65535, 0, longest_strings_repeated(repeats));
+}
+
 std::vector<HostileFile> hostile_files() {
   std::vector<HostileFile> files;
   const std::vector<uint8_t> valid = one_image(0, 0, 4, 2, 0, pixels_data(8));
@@ -153,6 +157,11 @@ std::vector<HostileFile> hostile_files() {
                    one_image(0, 0, 640, 200, 0, code_stream_data(8, full_table_codes(500))),
                    Ending::kTrailer});
   files.push_back({"longest-strings-repeated", worst_case_file(200), Ending::kTrailer});
+  // Rows far below the screen, which every pixel's row reduction has to bring back.
+  for (uint16_t width : {1, 640}) {
+    files.push_back({"longest-strings-width-" + std::to_string(width),
+                     longest_strings_file(width, 200), Ending::kTrailer});
+  }
   files.push_back({"no-end-code", one_image(0, 0, 4, 2, 0, pixels_data(8, 2, {.end_code = false})),
                    Ending::kSilent});
   files.push_back({"no-block-terminator-at-end-of-file",

@@ -34,6 +34,8 @@ std::vector<HostileFile> hostile_files();
 // A file whose codes ask for the most pixels per byte: a 4,091-character string, named by
 // one 12-bit code, the given number of times.
 std::vector<uint8_t> worst_case_file(int repeats);
+// The same codes in an image of the given width and 65,535 rows at the screen's corner.
+std::vector<uint8_t> longest_strings_file(uint16_t width, int repeats);
 
 // Small well-formed files: every code size, interlaced, several images with local maps.
 std::vector<HostileFile> valid_files();

@@ -1,0 +1,285 @@
+#include "lzw/fastexpander.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "lzw/expander.h"
+#include "raster/geometry.h"
+#include "raster/putpixel.h"
+#include "raster/runplacer.h"
+#include "viewer/bytereader.h"
+#include "viewer/colormap.h"
+#include "viewer/driver.h"
+
+namespace {
+
+constexpr int16_t kMinRootSize = 2;
+constexpr int16_t kMaxRootSize = 9;
+constexpr unsigned kTailBytes = 8;
+
+// A string of the table, kept as its last one to eight characters and the entry that holds
+// the rest, so that decoding takes one step along the links per eight characters.
+struct RunEntry {
+  uint64_t tail;        // the last tail_length characters, in the word's highest bytes, in order
+  uint16_t head;        // the entry whose string is the characters before the tail
+  uint16_t length;      // characters in the whole string, 1 to 4,096
+  uint8_t tail_length;  // 1 to 8
+  uint8_t first;        // the string's first character
+};
+
+std::array<RunEntry, kTableEntries> run_table;
+
+// Strings are written backwards with eight-byte stores that may reach up to seven bytes before
+// their start, so every buffer keeps a margin in front.
+constexpr std::size_t kMargin = kTailBytes;
+
+// A string that does not fit the rest of the picture row is decoded here first.
+std::array<uint8_t, kMargin + kTableEntries> string_buffer;
+
+// The current picture row as colour indexes, from its first column; the run placer has drawn
+// the first row_placed of the columns decoded so far. Columns from row_shown on cannot
+// reach the screen and are not written.
+std::array<uint8_t, kMargin + 0x10000 + kTailBytes> row_buffer;
+uint32_t row_width = 0, row_shown = 0, row_placed = 0;
+
+uint8_t* row_start() { return row_buffer.data() + kMargin; }
+
+// Without "-c" a character is drawn only in its first display colour, so the table holds that
+// colour in its place and the run placer needs no look-up per pixel.
+bool strings_of_colours = false;
+
+inline uint8_t root_character(int c) {
+  const uint8_t index = static_cast<uint8_t>(c);
+  return strings_of_colours ? ColrMap[index].first : index;
+}
+
+void set_roots(int16_t clear_code) {
+  for (int16_t c = 0; c < clear_code; ++c) {
+    const uint8_t character = root_character(c);
+    run_table[c] = RunEntry{uint64_t{character} << 56, 0, 1, 1, character};
+  }
+}
+
+// The new entry: the string of `prefix` followed by `character`.
+inline void make_entry(int16_t entry, int16_t prefix, uint8_t character) {
+  const RunEntry& from = run_table[prefix];
+  RunEntry& made = run_table[entry];
+  made.length = static_cast<uint16_t>(from.length + 1);
+  made.first = from.first;
+  if (from.tail_length < kTailBytes) {
+    made.tail = (from.tail >> 8) | uint64_t{character} << 56;
+    made.tail_length = static_cast<uint8_t>(from.tail_length + 1);
+    made.head = from.head;
+  } else {
+    made.tail = uint64_t{character} << 56;
+    made.tail_length = 1;
+    made.head = static_cast<uint16_t>(prefix);
+  }
+}
+
+// Writes the string of `code` so that it ends just before `end`; the seven bytes before its
+// start may be overwritten.
+inline void write_string(int16_t code, uint8_t* end, uint16_t length) {
+  uint8_t* const start = end - length;
+  uint16_t entry = static_cast<uint16_t>(code);
+  for (;;) {
+    const RunEntry& e = run_table[entry];
+    std::memcpy(end - kTailBytes, &e.tail, kTailBytes);
+    end -= e.tail_length;
+    if (end <= start) break;
+    entry = e.head;
+  }
+}
+
+// Hands the decoded columns of the row that are not yet drawn, up to `filled`, to the run
+// placer.
+void place_decoded(uint32_t filled) {
+  Put_Run(row_start() + row_placed, filled - row_placed);
+  row_placed = filled;
+}
+
+// Characters added to the row from column `filled` on, piece by piece, ending rows on the way.
+// Returns the new fill.
+__attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uint32_t count,
+                                                  uint32_t filled) {
+  while (count > 0) {
+    const uint32_t taken = std::min(count, row_width - filled);
+    if (filled < row_shown) {
+      std::memcpy(row_start() + filled, characters, std::min(taken, row_shown - filled));
+    }
+    filled += taken;
+    characters += taken;
+    count -= taken;
+    if (filled == row_width) {
+      place_decoded(filled);
+      filled = row_placed = 0;
+    }
+  }
+  return filled;
+}
+
+// A string that reaches the end of the row: decoded apart, then added piece by piece.
+__attribute__((noinline)) uint32_t add_string_across_rows(int16_t code, uint32_t filled) {
+  const uint16_t length = run_table[code].length;
+  uint8_t* const end = string_buffer.data() + string_buffer.size();
+  write_string(code, end, length);
+  return add_characters(end - length, length, filled);
+}
+
+// Picture columns of a row, from its first, beyond which no screen pixel can land on the
+// screen: a bound that errs on the side of more.
+uint32_t shown_columns() {
+  if (LeftEdge >= kScreenColumns) return 0;
+  const uint32_t room = kScreenColumns - LeftEdge;
+  uint32_t columns;
+  switch (VMode & (kColorsOption | kHalfWidthOption)) {
+    case 0: columns = room; break;
+    case kColorsOption: columns = room / 2 + 1; break;
+    case kHalfWidthOption: columns = 2 * room + 2; break;
+    default: columns = room + 2; break;
+  }
+  return std::min(columns, row_width);
+}
+
+// The byte reader may read the file during this refill of the code window (up to 64 data
+// bytes, each perhaps after a count byte): the decoded pixels must be in video memory by then.
+__attribute__((noinline)) int16_t refill_and_next_code(uint32_t filled) {
+  if (buf_count - buf_index < 2 * kCodeWindowBytes) {
+    place_decoded(filled);
+    Flush_Staged_Row();
+  }
+  return Next_Code();
+}
+
+// Window bytes from byte_index on, the first lowest; codes start at byte 60 at the latest.
+inline uint32_t window_bits_at(int byte_index) {
+  uint32_t bits;
+  std::memcpy(&bits, Code_Window.data() + byte_index, sizeof bits);
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+  return bits;
+}
+
+// The codes of Expand_Data's decoding, with its rules for damaged data; the code reader's
+// state is kept in locals between refills, which Next_Code does.
+uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
+  set_roots(Clear_Code);
+  const uint32_t width = row_width;
+  const uint32_t shown = row_shown;
+  uint32_t filled = 0;
+  int bit_offset = Bit_Offset;
+  int window_bits = Window_Data_Bits;
+  int code_size = Code_Size;
+  int next_free = Next_Free;
+  int size_limit = Size_Limit;
+  int clear_code = Clear_Code;
+  int end_code = End_Code;
+  int prev_code = 0;
+  // The first character of the string last added; a full word, since a spilled byte read
+  // back as a word would wait on its store.
+  uint32_t first_char = 0;
+  bool run_started = false;
+  for (;;) {
+    int c;
+    const int byte_index = bit_offset >> 3;
+    if (byte_index < kWindowRefillByte && bit_offset + code_size <= window_bits) {
+      c = static_cast<int>((window_bits_at(byte_index) >> (bit_offset & 7)) & Code_Masks[code_size]);
+      bit_offset += code_size;
+    } else {
+      Bit_Offset = static_cast<int16_t>(bit_offset);
+      Code_Size = static_cast<int16_t>(code_size);
+      c = byte_index >= kWindowRefillByte ? refill_and_next_code(filled) : Next_Code();
+      bit_offset = Bit_Offset;
+      window_bits = Window_Data_Bits;
+    }
+    if (c < 0) {
+      *result = kNoMoreCodes;
+      break;
+    }
+    if (c == end_code) {
+      *result = kImageEnded;
+      break;
+    }
+    if (c == clear_code) {
+      Init_Codes(root_size);
+      code_size = Code_Size;
+      next_free = Next_Free;
+      size_limit = Size_Limit;
+      clear_code = Clear_Code;
+      end_code = End_Code;
+      run_started = false;
+    } else if (!run_started) {
+      // A run must begin with a root code; any other code there names no string and is dropped.
+      if (c < clear_code) {
+        prev_code = c;
+        run_started = true;
+        const uint8_t character = root_character(c);
+        first_char = character;
+        filled = add_characters(&character, 1, filled);
+      }
+    } else if (c <= next_free) {
+      // The code that names the entry it makes: the previous string and its own first character.
+      const uint8_t character =
+          c == next_free ? static_cast<uint8_t>(first_char) : run_table[c].first;
+      // A full table takes no more entries; its codes are decoded as it stands.
+      if (next_free < kTableEntries) {
+        make_entry(static_cast<int16_t>(next_free), static_cast<int16_t>(prev_code), character);
+        ++next_free;
+      }
+      const RunEntry& entry = run_table[c];
+      first_char = entry.first;
+      const uint32_t length = entry.length;
+      if (filled + length < width) {
+        if (filled < shown) {
+          uint8_t* const start = row_start() + filled;
+          if (length <= kTailBytes) {
+            // The whole string is the tail: one store forwards; the bytes it writes past the
+            // string's end are written again by the strings that follow.
+            const uint64_t string = entry.tail >> (64 - 8 * length);
+            std::memcpy(start, &string, kTailBytes);
+          } else {
+            // The stores reach before the string's start: those bytes are put back.
+            uint64_t before_start;
+            std::memcpy(&before_start, start - kTailBytes, kTailBytes);
+            write_string(static_cast<int16_t>(c), start + length, static_cast<uint16_t>(length));
+            std::memcpy(start - kTailBytes, &before_start, kTailBytes);
+          }
+        }
+        filled += length;
+      } else {
+        filled = add_string_across_rows(static_cast<int16_t>(c), filled);
+      }
+      prev_code = c;
+      if (next_free >= size_limit && code_size < kMaxCodeSize) {
+        ++code_size;
+        size_limit *= 2;
+      }
+    }
+    // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+  }
+  Bit_Offset = static_cast<int16_t>(bit_offset);
+  Code_Size = static_cast<int16_t>(code_size);
+  Next_Free = static_cast<int16_t>(next_free);
+  Size_Limit = static_cast<int16_t>(size_limit);
+  return filled;
+}
+
+}  // namespace
+
+int16_t Expand_Data_Runs() {
+  const int16_t root_size = Get_Code();
+  if (root_size < 0) return kNoMoreCodes;
+  if (root_size < kMinRootSize || root_size > kMaxRootSize) return kBadCodeSize;
+  Init_Codes(root_size);
+  Start_Codes();
+  strings_of_colours = (VMode & kColorsOption) == 0;
+  Start_Run_Image(strings_of_colours);
+  row_width = uint32_t{RightEdge} - LeftEdge + 1;
+  row_shown = shown_columns();
+  row_placed = 0;
+  int16_t result = kImageEnded;
+  place_decoded(Decode_Runs(root_size, &result));
+  Flush_Staged_Row();
+  return result;
+}

@@ -1,0 +1,146 @@
+#include "raster/runplacer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "gif/gifbase.h"
+#include "raster/geometry.h"
+#include "raster/planepacker.h"
+#include "raster/putcode.h"
+#include "raster/putpixel.h"
+#include "viewer/colormap.h"
+#include "viewer/driver.h"
+
+namespace {
+
+constexpr uint16_t kNoRow = 0xFFFF;
+constexpr uint32_t kNarrowestRunRow = 8;
+
+// The screen row being drawn, one colour byte per column; columns staged_first to
+// staged_last - 1 differ from video memory, or equal it.
+std::array<uint8_t, kScreenColumns> staged{};
+uint16_t staged_row = kNoRow;
+uint16_t staged_first = 0, staged_last = 0;
+bool runs_of_colours = false;
+
+// Makes the row that Y lands on the staged row; rows wrap modulo 200 as putpixel wraps them.
+inline void stage_row(uint16_t y) {
+  const uint16_t row = static_cast<uint16_t>(y % kScreenRows);
+  if (row == staged_row) return;
+  Flush_Staged_Row();
+  staged_row = row;
+}
+
+inline void mark_staged(uint32_t first, uint32_t last) {
+  if (first >= last) return;
+  if (staged_first == staged_last) {
+    staged_first = static_cast<uint16_t>(first);
+    staged_last = static_cast<uint16_t>(last);
+  } else {
+    staged_first = std::min<uint16_t>(staged_first, static_cast<uint16_t>(first));
+    staged_last = std::max<uint16_t>(staged_last, static_cast<uint16_t>(last));
+  }
+}
+
+// Screen columns from x on that lie on the screen, of `wanted`.
+inline uint32_t visible(uint32_t x, uint32_t wanted) {
+  return x >= kScreenColumns ? 0 : std::min(wanted, kScreenColumns - x);
+}
+
+inline uint8_t first_colour(uint8_t value) {
+  return runs_of_colours ? value : ColrMap[value].first;
+}
+
+// One pixel each, every picture column.
+void place_single(const uint8_t* indexes, uint32_t count, uint32_t x) {
+  const uint32_t shown = visible(x, count);
+  if (runs_of_colours) {
+    std::memcpy(staged.data() + x, indexes, shown);
+  } else {
+    for (uint32_t i = 0; i < shown; ++i) staged[x + i] = ColrMap[indexes[i]].first;
+  }
+  mark_staged(x, x + shown);
+}
+
+// Every second picture column, from the first whose counter is odd.
+uint32_t place_half_width(const uint8_t* indexes, uint32_t count, uint32_t x, uint16_t column) {
+  const uint32_t start = (column & 1) ? 0 : 1;
+  const uint32_t drawn = count > start ? (count - start + 1) / 2 : 0;
+  const uint32_t shown = visible(x, drawn);
+  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = first_colour(indexes[start + 2 * i]);
+  mark_staged(x, x + shown);
+  return drawn;
+}
+
+// Two screen pixels per drawn picture column; the mixture's colours change sides with the row.
+void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t x, bool odd_row) {
+  const uint32_t shown = visible(x, 2 * drawn);
+  const uint32_t whole = shown / 2;
+  uint8_t* const to = staged.data() + x;
+  for (uint32_t i = 0; i < whole; ++i) {
+    const ColrMapEntry colors = ColrMap[indexes[step * i]];
+    to[2 * i] = odd_row ? colors.first : colors.second;
+    to[2 * i + 1] = odd_row ? colors.second : colors.first;
+  }
+  // The screen's last column takes the left pixel of a pair alone.
+  if (shown & 1) {
+    const ColrMapEntry colors = ColrMap[indexes[step * whole]];
+    to[2 * whole] = odd_row ? colors.first : colors.second;
+  }
+  mark_staged(x, x + shown);
+}
+
+}  // namespace
+
+bool Runs_Cover_Geometry() {
+  if (LeftEdge > RightEdge || RightEdge == 0xFFFF) return false;
+  const uint32_t width = uint32_t{RightEdge} - LeftEdge + 1;
+  // A row this narrow costs the run path more per row than Put_Code costs per pixel.
+  if (width < kNarrowestRunRow) return false;
+  const uint32_t pixels_per_column = (VMode & kColorsOption) ? 2 : 1;
+  return uint32_t{LeftEdge} + pixels_per_column * width <= 0x10000;
+}
+
+void Start_Run_Image(bool display_colours) {
+  runs_of_colours = display_colours;
+  staged_row = kNoRow;
+  staged_first = staged_last = 0;
+}
+
+void Put_Run(const uint8_t* indexes, uint32_t count) {
+  const uint8_t vmode = VMode;
+  const bool half_height = (vmode & kHalfHeightOption) != 0;
+  const unsigned horizontal = vmode & (kColorsOption | kHalfWidthOption);
+  while (count > 0) {
+    // Under -h the fourth interlace pass is dropped, and with it every later pixel.
+    if (half_height && Interlaced && (LineOffset[InterlacePass] >> 1) == 1) return;
+    const uint32_t left_in_row = uint32_t{RightEdge} - dotx + 1;
+    const uint32_t n = std::min(count, left_in_row);
+    stage_row(Y);
+    const uint32_t x = X;
+    if (horizontal == 0) {
+      place_single(indexes, n, x);
+      X = static_cast<uint16_t>(x + n);
+    } else if (horizontal == kHalfWidthOption) {
+      X = static_cast<uint16_t>(x + place_half_width(indexes, n, x, dotx));
+    } else {
+      const bool half_width = horizontal != kColorsOption;
+      const uint32_t start = (half_width && !(dotx & 1)) ? 1 : 0;
+      const uint32_t drawn = half_width ? (n > start ? (n - start + 1) / 2 : 0) : n;
+      place_pairs(indexes + start, drawn, half_width ? 2 : 1, x, (Y & 1) != 0);
+      X = static_cast<uint16_t>(x + 2 * drawn);
+    }
+    dotx = static_cast<uint16_t>(dotx + n);
+    if (dotx > RightEdge) End_Picture_Row();
+    indexes += n;
+    count -= n;
+  }
+}
+
+void Flush_Staged_Row() {
+  if (staged_first != staged_last) {
+    Pack_Span(staged.data(), staged_row, staged_first, staged_last);
+    staged_first = staged_last = 0;
+  }
+}

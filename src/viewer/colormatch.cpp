@@ -1,0 +1,123 @@
+#include "viewer/colormatch.h"
+
+#include <array>
+#include <cstdint>
+#include <climits>
+
+#include "viewer/dithertable.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int32_t kFarther = 100'000'000;  // beyond every possible distance
+
+int32_t squared(int32_t difference) { return difference * difference; }
+
+constexpr std::array<uint8_t, kDitherEntries> kAllEntries = [] {
+  std::array<uint8_t, kDitherEntries> entries{};
+  for (int i = 0; i < kDitherEntries; ++i) entries[i] = static_cast<uint8_t>(i);
+  return entries;
+}();
+
+#if defined(__SSE2__)
+
+// Candidates as 16-bit red, green, blue and 0, in the order of the search, padded to a
+// multiple of four with a colour far from every map colour (its distance is at least 745^2 x 3,
+// far above 195,075, and small enough for 32 bits).
+constexpr int16_t kPadComponent = 1000;
+
+template <int kCount>
+struct Candidates {
+  static constexpr int kGroups = (kCount + 3) / 4;
+  alignas(16) std::array<int16_t, 16 * kGroups> components{};
+  std::array<uint8_t, 4 * kGroups> entries{};
+};
+
+template <int kCount>
+constexpr Candidates<kCount> make_candidates(const std::array<uint8_t, kCount>& order) {
+  Candidates<kCount> c{};
+  for (int i = 0; i < 4 * Candidates<kCount>::kGroups; ++i) {
+    const bool real = i < kCount;
+    const Rgb rgb = real ? DitherRGB[order[i]] : Rgb{0, 0, 0};
+    c.components[4 * i + 0] = real ? rgb.red : kPadComponent;
+    c.components[4 * i + 1] = real ? rgb.green : kPadComponent;
+    c.components[4 * i + 2] = real ? rgb.blue : kPadComponent;
+    c.components[4 * i + 3] = 0;
+    c.entries[i] = real ? order[i] : order[0];
+  }
+  return c;
+}
+
+constexpr Candidates<kDitherEntries> kMixtures = make_candidates<kDitherEntries>(kAllEntries);
+constexpr Candidates<kSolidColors> kSolids = make_candidates<kSolidColors>(SolidIndex);
+
+inline __m128i min_epi32(__m128i a, __m128i b) {
+  const __m128i a_less = _mm_cmplt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(a_less, a), _mm_andnot_si128(a_less, b));
+}
+
+// Four distances at once, each joined with its candidate's position in the search as
+// distance x 128 + position (distances stay below 2^18): the smallest such key is the nearest
+// candidate, the earlier one on a tie, as a one-by-one search with a strict comparison finds.
+template <int kCount>
+uint8_t nearest_of(const Candidates<kCount>& c, const ColorMapEntry& color) {
+  static_assert(4 * Candidates<kCount>::kGroups <= 128);
+  const __m128i target = _mm_setr_epi16(color.red, color.green, color.blue, 0, color.red,
+                                        color.green, color.blue, 0);
+  __m128i best = _mm_set1_epi32(INT32_MAX);
+  __m128i position = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i four = _mm_set1_epi32(4);
+  const __m128i* groups = reinterpret_cast<const __m128i*>(c.components.data());
+  for (int g = 0; g < Candidates<kCount>::kGroups; ++g) {
+    const __m128i low = _mm_sub_epi16(target, _mm_load_si128(groups + 2 * g));
+    const __m128i high = _mm_sub_epi16(target, _mm_load_si128(groups + 2 * g + 1));
+    // Per candidate: red^2 + green^2 and blue^2 + 0, side by side.
+    const __m128 low_sums = _mm_castsi128_ps(_mm_madd_epi16(low, low));
+    const __m128 high_sums = _mm_castsi128_ps(_mm_madd_epi16(high, high));
+    const __m128i red_green =
+        _mm_castps_si128(_mm_shuffle_ps(low_sums, high_sums, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i blue =
+        _mm_castps_si128(_mm_shuffle_ps(low_sums, high_sums, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i key = _mm_or_si128(_mm_slli_epi32(_mm_add_epi32(red_green, blue), 7), position);
+    best = min_epi32(best, key);
+    position = _mm_add_epi32(position, four);
+  }
+  best = min_epi32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+  best = min_epi32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+  return c.entries[_mm_cvtsi128_si32(best) & 127];
+}
+
+#endif
+
+}  // namespace
+
+uint8_t nearest_entry_one_by_one(const ColorMapEntry& color, bool mixtures) {
+  const uint8_t* candidates = mixtures ? kAllEntries.data() : SolidIndex.data();
+  const int count = mixtures ? kDitherEntries : kSolidColors;
+  int32_t best_distance = kFarther;
+  uint8_t best = candidates[0];
+  for (int k = 0; k < count; ++k) {
+    const Rgb& mix = DitherRGB[candidates[k]];
+    const int32_t distance = squared(int32_t{color.red} - mix.red) +
+                             squared(int32_t{color.green} - mix.green) +
+                             squared(int32_t{color.blue} - mix.blue);
+    // Strictly less: of two equally near candidates the first visited wins.
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = candidates[k];
+      if (distance == 0) break;
+    }
+  }
+  return best;
+}
+
+uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
+#if defined(__SSE2__)
+  return mixtures ? nearest_of(kMixtures, color) : nearest_of(kSolids, color);
+#else
+  return nearest_entry_one_by_one(color, mixtures);
+#endif
+}

@@ -1,0 +1,14 @@
+// The nearest-colour search of the palette matcher: the dither table entry nearest to a map
+// colour, of the 16 solid colours or of all 122 mixtures.
+#pragma once
+
+#include <cstdint>
+
+#include "gif/gifreade.h"
+
+// The first of the nearest candidates in the matcher's order: table entries 0 to 121 with
+// mixtures, else the solid colours in SolidIndex order. Four candidates at a time.
+uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures);
+
+// The same by visiting the candidates one at a time, as the matcher's description reads.
+uint8_t nearest_entry_one_by_one(const ColorMapEntry& color, bool mixtures);

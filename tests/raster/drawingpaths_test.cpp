@@ -1,0 +1,201 @@
+// The run path against the per-pixel path: under every switch set, with a read failing at the
+// start of each read in turn, both show the same video memory at every moment it can be seen
+// and leave the byte reader, the geometry and the code reader in the same state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "lzw/pathchoice.h"
+#include "raster/geometry.h"
+#include "support/gifencoder.h"
+#include "support/hostilefiles.h"
+#include "support/pathcompare.h"
+#include "support/program.h"
+#include "viewer/driver.h"
+#include "viewer/walker.h"
+
+namespace {
+
+void expect_same_on_both_paths(const std::vector<uint8_t>& bytes, const std::string& name,
+                               std::size_t most_failures,
+                               std::size_t injected = static_cast<std::size_t>(-1)) {
+  std::vector<std::size_t> failures = read_failure_points(bytes.size(), most_failures);
+  failures.push_back(injected);
+  for (uint8_t vmode = 0; vmode < 8; ++vmode) {
+    for (const std::size_t fail_at : failures) {
+      const WalkTrace reference = trace_walk(bytes, vmode, false, fail_at);
+      const WalkTrace runs = trace_walk(bytes, vmode, true, fail_at);
+      ASSERT_EQ(first_difference(reference, runs), "")
+          << name << ", switches " << int{vmode} << ", read failing at byte "
+          << static_cast<long long>(fail_at);
+    }
+  }
+}
+
+std::vector<uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void expect_folder_same_on_both_paths(const std::filesystem::path& folder, int at_least) {
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".gif") continue;
+    expect_same_on_both_paths(read_file(entry.path()), entry.path().filename().string(), 3);
+    ++files;
+  }
+  EXPECT_GE(files, at_least);
+}
+
+TEST(DrawingPaths, AgreeOnTheBenchmarkCorpus) {
+  expect_folder_same_on_both_paths(TAVIK_BENCH_CORPUS_DIR, 9);
+}
+
+TEST(DrawingPaths, AgreeOnFilesFromOtherEncoders) {
+  expect_folder_same_on_both_paths(TAVIK_OTHER_ENCODERS_DIR, 20);
+}
+
+TEST(DrawingPaths, AgreeOnTheSamples) { expect_folder_same_on_both_paths(TAVIK_SAMPLES_DIR, 4); }
+
+std::string test_name(const ::testing::TestParamInfo<HostileFile>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+class DrawingPathsOnFile : public ::testing::TestWithParam<HostileFile> {};
+
+TEST_P(DrawingPathsOnFile, Agree) {
+  expect_same_on_both_paths(GetParam().bytes, GetParam().name, 4, GetParam().fail_at_byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, DrawingPathsOnFile, ::testing::ValuesIn(hostile_files()),
+                         test_name);
+INSTANTIATE_TEST_SUITE_P(WellFormed, DrawingPathsOnFile, ::testing::ValuesIn(valid_files()),
+                         test_name);
+
+// Runs of one colour, as in drawn pictures, so that strings of many lengths occur.
+std::vector<uint8_t> noise(std::size_t count, int colors, std::mt19937& random) {
+  std::vector<uint8_t> pixels(count);
+  uint8_t value = 0;
+  for (uint8_t& p : pixels) {
+    if (random() % 3 == 0) value = static_cast<uint8_t>(random() % colors);
+    p = value;
+  }
+  return pixels;
+}
+
+struct Geometry {
+  uint16_t left, top, width, height;
+  bool interlaced;
+};
+
+TEST(DrawingPaths, AgreeOnEdgeGeometry) {
+  std::vector<Geometry> cases;
+  for (uint16_t left : {0, 1, 7, 8, 300, 319, 320, 630, 633, 636, 639, 640, 641, 644, 1000,
+                        32767, 65520, 65528, 65531, 65534, 65535}) {
+    for (uint16_t width : {1, 2, 3, 7, 9, 17, 200}) cases.push_back({left, 3, width, 5, false});
+  }
+  for (uint16_t width : {1, 640, 641, 32768, 65534, 65535}) {
+    cases.push_back({0, 0, width, 4, false});
+    cases.push_back({5, 190, width, 3, true});
+  }
+  for (uint16_t height = 1; height <= 9; ++height) {
+    for (uint16_t top : {0, 1, 195, 199, 65533}) cases.push_back({2, top, 11, height, true});
+  }
+  for (uint16_t height : {199, 200, 201, 250, 401}) {
+    cases.push_back({0, 1, 3, height, false});
+    cases.push_back({630, 7, 5, height, true});
+  }
+  cases.push_back({65530, 65530, 20, 20, false});
+  cases.push_back({0, 0, 0, 5, false});
+  cases.push_back({10, 10, 5, 0, true});
+  std::mt19937 random(20261222);
+  for (const Geometry& g : cases) {
+    GifFile file;
+    file.global_map = ramp_map(3);
+    GifImage image;
+    image.left = g.left;
+    image.top = g.top;
+    image.width = g.width;
+    image.height = g.height;
+    image.interlaced = g.interlaced;
+    // Two rows more than the image holds, capped, in the order of the stream: surplus rows
+    // follow rules of their own.
+    const std::size_t pixels = std::min<std::size_t>(std::size_t{g.width} * (g.height + 2), 3000);
+    LzwOptions lzw;
+    lzw.root_size = 3;
+    lzw.sub_block_sizes = {1 + static_cast<int>(random() % 255)};
+    image.raw_data = lzw_image_data(noise(pixels, 8, random), lzw);
+    file.images.push_back(image);
+    file.images.push_back(image);
+    file.images.back().left = static_cast<uint16_t>(g.left + 1);
+    file.images.back().interlaced = !g.interlaced;
+    const std::string name = "left " + std::to_string(g.left) + " top " + std::to_string(g.top) +
+                             " width " + std::to_string(g.width) + " height " +
+                             std::to_string(g.height) + (g.interlaced ? " interlaced" : "");
+    expect_same_on_both_paths(encode_gif(file), name, 1);
+  }
+}
+
+TEST(DrawingPaths, AgreeOnRandomAndDamagedCodeStreams) {
+  std::mt19937 random(4091);
+  for (int round = 0; round < 120; ++round) {
+    const int root_size = 2 + round % 8;
+    GifFile file;
+    file.global_map = ramp_map(std::min(root_size, 8));
+    GifImage image;
+    image.left = static_cast<uint16_t>(random() % 700);
+    image.top = static_cast<uint16_t>(random() % 250);
+    image.width = static_cast<uint16_t>(1 + random() % 700);
+    image.height = static_cast<uint16_t>(1 + random() % 60);
+    image.interlaced = random() % 2 == 0;
+    image.pixels = noise(std::size_t{image.width} * image.height, 1 << std::min(root_size, 8),
+                         random);
+    image.lzw.root_size = root_size;
+    image.lzw.clear_every_codes = random() % 3 == 0 ? static_cast<int>(50 + random() % 3000) : 0;
+    file.images.push_back(image);
+    std::vector<uint8_t> bytes = encode_gif(file);
+    // Damage: bytes of the image data replaced at random, so that codes name entries not yet
+    // made, strings run past the rows and the data end early.
+    const std::size_t data_start = 13 + 3 * file.global_map.size() + 10;
+    if (round % 2 == 1 && bytes.size() > data_start + 2) {
+      for (int hit = 0; hit < 1 + round % 5; ++hit) {
+        bytes[data_start + 1 + random() % (bytes.size() - data_start - 2)] =
+            static_cast<uint8_t>(random());
+      }
+    }
+    expect_same_on_both_paths(bytes, "round " + std::to_string(round), 2);
+  }
+}
+
+TEST(DrawingPaths, RareGeometryTakesThePerPixelPath) {
+  struct Case {
+    uint16_t left, width;
+    uint8_t vmode;
+    bool per_pixel;
+  };
+  for (const Case& c : {Case{0, 640, 0, false}, Case{0, 0, 0, true}, Case{1, 65535, 0, true},
+                        Case{0, 65535, 0, false}, Case{0, 65534, 0, false},
+                        Case{0, 32768, kColorsOption, false}, Case{1, 32768, kColorsOption, true},
+                        Case{65527, 8, 0, false}, Case{65528, 8, 0, true}, Case{0, 7, 0, true},
+                        Case{65535, 1, 0, true}}) {
+    reset_program();
+    VMode = c.vmode;
+    LeftEdge = c.left;
+    TopEdge = 0;
+    Set_Image_Geometry(c.width, 10);
+    EXPECT_EQ(Image_Needs_Per_Pixel_Path(), c.per_pixel)
+        << "left " << c.left << " width " << c.width << " switches " << int{c.vmode};
+  }
+  run_path_enabled = false;
+  EXPECT_TRUE(Image_Needs_Per_Pixel_Path());
+  run_path_enabled = true;
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "support/pathcompare.h"
+
+#include <cstdio>
+
+#include "lzw/expander.h"
+#include "lzw/pathchoice.h"
+#include "platform/files.h"
+#include "platform/frontend.h"
+#include "platform/video.h"
+#include "raster/geometry.h"
+#include "support/program.h"
+#include "viewer/bytereader.h"
+#include "viewer/colormap.h"
+#include "viewer/driver.h"
+#include "viewer/walker.h"
+
+namespace {
+
+WalkTrace* tracing = nullptr;
+
+uint64_t digest(const uint8_t* bytes, std::size_t size) {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211u;
+  return hash;
+}
+
+void note(const char* what) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%s: video %016llx, reader %d/%d", what,
+                static_cast<unsigned long long>(digest(video_memory.data(), video_memory.size())),
+                buf_index, buf_count);
+  tracing->moments.push_back(line);
+}
+
+void ignore_mode(uint8_t, uint8_t) {}
+void ignore_clear(uint8_t) {}
+void ignore_cursor(int16_t, int16_t) {}
+void ignore_text(const char*, std::size_t) {}
+bool note_key_wait(uint8_t* key) {
+  note("key wait");
+  *key = 0;
+  return true;
+}
+void note_beep(uint16_t divisor) { note(("beep " + std::to_string(divisor)).c_str()); }
+void nothing() {}
+
+const FrontEnd tracing_front_end{"tracing",     ignore_mode, ignore_clear, ignore_cursor,
+                                 ignore_text,   note_key_wait, note_beep,  nothing,
+                                 nothing};
+
+void note_and_match_colours() {
+  note("colour map");
+  RGBColor();
+}
+
+}  // namespace
+
+WalkTrace trace_walk(const std::vector<uint8_t>& bytes, uint8_t vmode, bool run_path,
+                     std::size_t fail_at_byte) {
+  WalkTrace trace;
+  reset_program();
+  front_end = &tracing_front_end;
+  tracing = &trace;
+  add_file("traced.gif", bytes, fail_at_byte);
+  VMode = vmode;
+  run_path_enabled = run_path;
+  set_video_mode(kGraphicsMode);
+  gif_file = file_open("traced.gif", 0);
+  DisplayPictures(note_and_match_colours);
+  note("end of walk");
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "left at X %u Y %u dotx %u doty %u pass %u; codes at bit %d, block %d, "
+                "window %016llx",
+                X, Y, dotx, doty, InterlacePass, Bit_Offset, Block_Left,
+                static_cast<unsigned long long>(digest(Code_Window.data(), Code_Window.size())));
+  trace.moments.push_back(line);
+  Reset_Input();
+  file_close(gif_file);
+  run_path_enabled = true;
+  tracing = nullptr;
+  return trace;
+}
+
+std::vector<std::size_t> read_failure_points(std::size_t file_size, std::size_t most) {
+  std::vector<std::size_t> points{static_cast<std::size_t>(-1)};
+  const std::size_t reads = file_size / kBufferBytes + 1;
+  const std::size_t step = reads > most ? (reads + most - 1) / most : 1;
+  for (std::size_t read = 0; read < reads; read += step) points.push_back(read * kBufferBytes);
+  return points;
+}
+
+std::string first_difference(const WalkTrace& reference, const WalkTrace& runs) {
+  const std::size_t common = std::min(reference.moments.size(), runs.moments.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (reference.moments[i] != runs.moments[i]) {
+      return "moment " + std::to_string(i) + ": per-pixel path \"" + reference.moments[i] +
+             "\", run path \"" + runs.moments[i] + "\"";
+    }
+  }
+  if (reference.moments.size() != runs.moments.size()) {
+    return "per-pixel path " + std::to_string(reference.moments.size()) + " moments, run path " +
+           std::to_string(runs.moments.size());
+  }
+  return "";
+}
