@@ -163,9 +163,9 @@ AnimationStep End_Image() {
   round_has_delays = true;
   // Nobody sees the screen: one round, at once.
   if (!screen_on_view()) return AnimationStep::kGoOn;
-  // Each image gives way its delay after the last one was due to, so that the time taken to
-  // draw and show it does not add to the delay before it; a walk that has fallen behind by
-  // more than the delay starts again from now.
+  // An image is due to give way its delay after the one before it was, so that the time taken
+  // to draw and show it does not add to the delay; a walk that has fallen behind by more than
+  // the delay starts again from now.
   const int64_t delay_ms = int64_t{delay_cs} * 10;
   const int64_t now_ms = animation_clock_ms();
   image_due_ms = (image_due_ms == kNotDue || image_due_ms < now_ms - delay_ms)
