@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/recording.h"
+#include "support/memoryfiles.h"
+#include "support/recording.h"
 #include "platform/screenimage.h"
 #include "platform/settings.h"
 #include "platform/video.h"

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/recording.h"
+#include "support/memoryfiles.h"
+#include "support/recording.h"
 #include "support/program.h"
 #include "viewer/driver.h"
 

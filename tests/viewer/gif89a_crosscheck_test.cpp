@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "platform/files.h"
-#include "platform/recording.h"
+#include "support/recording.h"
 #include "platform/screenimage.h"
 #include "platform/settings.h"
 #include "platform/video.h"

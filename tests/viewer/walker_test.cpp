@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/recording.h"
+#include "support/memoryfiles.h"
+#include "support/recording.h"
 #include "platform/screenimage.h"
 #include "platform/video.h"
 #include "raster/geometry.h"

@@ -1,4 +1,4 @@
-#include "platform/recording.h"
+#include "support/recording.h"
 
 #include <algorithm>
 
