@@ -19,17 +19,10 @@ int64_t monotonic_ns() {
 void hold_input_in_graphics(uint8_t, uint8_t new_mode) {
   terminal_hold_input(new_mode == kGraphicsMode);
 }
-void ignore_clear(uint8_t) {}
-void ignore_cursor(int16_t, int16_t) {}
-void ignore_text(const char*, std::size_t) {}
-bool no_key_wait(uint8_t*) { return false; }
-void ignore_beep(uint16_t) {}
-void nothing() {}
 
 }  // namespace
 
-const FrontEnd none_front_end{"none",      hold_input_in_graphics, ignore_clear, ignore_cursor, ignore_text,
-                              no_key_wait, ignore_beep, nothing,      nothing};
+const FrontEnd none_front_end{.name = "none", .video_mode_set = hold_input_in_graphics};
 const FrontEnd* front_end = &none_front_end;
 bool viewing_stop_requested = false;
 

@@ -5,20 +5,32 @@
 #include <cstddef>
 #include <cstdint>
 
+// The hooks that a front end leaves out do nothing.
+namespace front_end_defaults {
+inline void ignore_mode(uint8_t, uint8_t) {}
+inline void ignore_clear(uint8_t) {}
+inline void ignore_cursor(int16_t, int16_t) {}
+inline void ignore_text(const char*, std::size_t) {}
+inline bool leave_key_wait(uint8_t*) { return false; }
+inline void ignore_beep(uint16_t) {}
+inline void nothing() {}
+}  // namespace front_end_defaults
+
+// Filled by name, with designated initialisers, so that each front end names only what it does.
 struct FrontEnd {
-  const char* name;
-  void (*video_mode_set)(uint8_t old_mode, uint8_t new_mode);
-  void (*screen_cleared)(uint8_t attribute);
-  void (*cursor_placed)(int16_t row, int16_t column);
-  void (*console_written)(const char* text, std::size_t length);
+  const char* name = "";
+  void (*video_mode_set)(uint8_t old_mode, uint8_t new_mode) = front_end_defaults::ignore_mode;
+  void (*screen_cleared)(uint8_t attribute) = front_end_defaults::ignore_clear;
+  void (*cursor_placed)(int16_t row, int16_t column) = front_end_defaults::ignore_cursor;
+  void (*console_written)(const char* text, std::size_t length) = front_end_defaults::ignore_text;
   // Waits for a key itself and returns true, or returns false to leave the wait to the
   // keyboard service.
-  bool (*key_wait)(uint8_t* key);
-  void (*beeped)(uint16_t divisor);
+  bool (*key_wait)(uint8_t* key) = front_end_defaults::leave_key_wait;
+  void (*beeped)(uint16_t divisor) = front_end_defaults::ignore_beep;
   // Called now and then while a picture is drawn, and before every key wait.
-  void (*refresh)();
+  void (*refresh)() = front_end_defaults::nothing;
   // Gives back everything it took from the terminal or the desktop; may run more than once.
-  void (*shut_down)();
+  void (*shut_down)() = front_end_defaults::nothing;
   // Waits up to duration_ms for a key while an animation plays, the complete screen on view;
   // true when a key came. Null leaves the wait to the keyboard service (standard input).
   bool (*key_pause)(uint32_t duration_ms) = nullptr;

@@ -282,8 +282,6 @@ bool terminal_key_wait(uint8_t* key) {
   return true;
 }
 
-void ignore_text(const char*, std::size_t) {}
-void ignore_beep(uint16_t) {}
 void clear_text(uint8_t) { terminal_text_clear(); }
 
 }  // namespace
@@ -296,6 +294,10 @@ void terminal_text_cursor(int16_t row, int16_t column) {
   write_text(sequence);
 }
 
-const FrontEnd terminal_front_end{"terminal",        terminal_mode_set, clear_text,
-                                  terminal_text_cursor, ignore_text,    terminal_key_wait,
-                                  ignore_beep,          terminal_refresh, terminal_restore};
+const FrontEnd terminal_front_end{.name = "terminal",
+                                  .video_mode_set = terminal_mode_set,
+                                  .screen_cleared = clear_text,
+                                  .cursor_placed = terminal_text_cursor,
+                                  .key_wait = terminal_key_wait,
+                                  .refresh = terminal_refresh,
+                                  .shut_down = terminal_restore};

@@ -327,9 +327,6 @@ bool window_key_pause(uint32_t duration_ms) {
   return win.closed_by_user || window_lost;
 }
 
-void ignore_text(const char*, std::size_t) {}
-void ignore_beep(uint16_t) {}
-
 void window_shut_down() {
   close_window();
   if (video_started && !window_lost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -350,7 +347,11 @@ bool window_display_available(const char* const* envp) {
 
 void set_window_picture_name(const std::string& name) { picture_name = name; }
 
-const FrontEnd window_front_end{"window",         window_mode_set, window_clear,
-                                window_cursor,    ignore_text,     window_key_wait,
-                                ignore_beep,      window_refresh,  window_shut_down,
-                                window_key_pause};
+const FrontEnd window_front_end{.name = "window",
+                                .video_mode_set = window_mode_set,
+                                .screen_cleared = window_clear,
+                                .cursor_placed = window_cursor,
+                                .key_wait = window_key_wait,
+                                .refresh = window_refresh,
+                                .shut_down = window_shut_down,
+                                .key_pause = window_key_pause};

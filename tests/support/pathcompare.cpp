@@ -32,21 +32,15 @@ void note(const char* what) {
   tracing->moments.push_back(line);
 }
 
-void ignore_mode(uint8_t, uint8_t) {}
-void ignore_clear(uint8_t) {}
-void ignore_cursor(int16_t, int16_t) {}
-void ignore_text(const char*, std::size_t) {}
 bool note_key_wait(uint8_t* key) {
   note("key wait");
   *key = 0;
   return true;
 }
 void note_beep(uint16_t divisor) { note(("beep " + std::to_string(divisor)).c_str()); }
-void nothing() {}
 
-const FrontEnd tracing_front_end{"tracing",     ignore_mode, ignore_clear, ignore_cursor,
-                                 ignore_text,   note_key_wait, note_beep,  nothing,
-                                 nothing};
+const FrontEnd tracing_front_end{
+    .name = "tracing", .key_wait = note_key_wait, .beeped = note_beep};
 
 void note_and_match_colours() {
   note("colour map");

@@ -51,12 +51,16 @@ bool record_key_pause(uint32_t duration_ms) {
 }
 int64_t record_clock() { return recorded_clock_ms; }
 void record_refresh() { recorded_clock_ms += recorded_refresh_ms; }
-void nothing() {}
-
-const FrontEnd recording_front_end{"recording",     record_mode,     record_clear,
-                                   record_cursor,   record_text,     record_key_wait,
-                                   record_beep,     record_refresh,  nothing,
-                                   record_key_pause, record_clock};
+const FrontEnd recording_front_end{.name = "recording",
+                                   .video_mode_set = record_mode,
+                                   .screen_cleared = record_clear,
+                                   .cursor_placed = record_cursor,
+                                   .console_written = record_text,
+                                   .key_wait = record_key_wait,
+                                   .beeped = record_beep,
+                                   .refresh = record_refresh,
+                                   .key_pause = record_key_pause,
+                                   .clock_ms = record_clock};
 
 }  // namespace
 
