@@ -40,6 +40,6 @@ int16_t Next_Code();
 // Sets the code reader's start state for a new image: the window counts as used.
 void Start_Codes();
 // Decodes one image: 0 at its end code, else the reason it stopped.
-int16_t Expand_Data();
+[[nodiscard]] int16_t Expand_Data();
 
 void reset_expander();

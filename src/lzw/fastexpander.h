@@ -6,4 +6,4 @@
 
 // Decodes one image like Expand_Data and with the same results, drawing through the run placer.
 // Video memory is complete whenever the byte reader may read the file, and on return.
-int16_t Expand_Data_Runs();
+[[nodiscard]] int16_t Expand_Data_Runs();

@@ -11,4 +11,4 @@ extern bool run_path_enabled;
 bool Image_Needs_Per_Pixel_Path();
 
 // Decodes and draws the current image on the path chosen for it; the result is Expand_Data's.
-int16_t Expand_Image();
+[[nodiscard]] int16_t Expand_Image();

@@ -48,9 +48,9 @@ void Reset_Input();
 // Empties the buffer and moves gif_file to byte `offset`, so that the next Get_Code reads from
 // there; false when the file cannot be positioned.
 bool Restart_Input(int32_t offset);
-int16_t Skip_Blocks();
+[[nodiscard]] int16_t Skip_Blocks();
 // Skip_Blocks with the run's first length byte already read.
-int16_t Skip_Blocks_From(int16_t length);
+[[nodiscard]] int16_t Skip_Blocks_From(int16_t length);
 int16_t Beep_Wait();
 
 void reset_byte_reader();

@@ -95,9 +95,10 @@ void report_walk_end(int16_t block) {
 bool Display_Image(ColorMapRoutine color_map_routine) {
   uint16_t width = 0;
   uint16_t height = 0;
-  // A failure here shows up at once in Expand_Data, which finds no data.
-  ReadImageDesc(Get_Code, &LeftEdge, &TopEdge, &width, &height, &Interlaced, &LocalNumColors,
-                LocalColorMap.data(), kMapEntries);
+  // The result is dropped on purpose: a descriptor cut short means the data ran out, and the
+  // decoding that follows finds no data and ends the walk at once.
+  static_cast<void>(ReadImageDesc(Get_Code, &LeftEdge, &TopEdge, &width, &height, &Interlaced,
+                                  &LocalNumColors, LocalColorMap.data(), kMapEntries));
   if (LocalNumColors != 0) {
     ColorMapSource = kLocalMap;
     color_map_routine();
