@@ -35,4 +35,17 @@ run_in_xterm() {
 run_in_xterm 100x30
 run_in_xterm 200x75 1000
 
+# A mode named in TAVIK_TERMINAL is used without asking anything.
+rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
+viewer="env TAVIK_TERMINAL=symbols TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
+xterm -ti vt340 -geometry 100x30+0+0 -e "$(inside_terminal "$viewer")" >"$work/xterm.log" 2>&1 &
+x_pids+=($!)
+[ -n "$(find_window xterm)" ] || fail "symbols: xterm did not start"
+timeout 5 xdotool mousemove 100 100
+press_q_until_done
+grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "symbols: no closing banner"
+if grep -q -e $'\e_G' -e $'\e\[c' -e $'\eP' "$work/recording.txt"; then
+  fail "symbols: the terminal was asked, or sent sixels"
+fi
+
 finish
