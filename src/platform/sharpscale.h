@@ -14,13 +14,27 @@ struct PictureBox {
 // centred.
 PictureBox picture_box(int width_px, int height_px);
 
+// Where an image of the picture goes in a terminal's cell area.
+struct ImagePlacement {
+  int column, row;           // the image's top left cell
+  int width_px, height_px;   // the image
+  PictureBox box;            // the picture in the image
+};
+
+// The image for a cell area of columns by rows cells of cell_width_px by cell_height_px: the
+// whole area, or where that is larger than most_width_px by most_height_px, the cells around
+// a picture as large as fits within that, so that the picture is centred in the area within
+// a pixel either way.
+ImagePlacement place_picture(int columns, int rows, int cell_width_px, int cell_height_px,
+                             int most_width_px, int most_height_px);
+
 // One display colour (0..15) per device pixel, row by row.
 struct IndexedImage {
   int width = 0, height = 0;
   std::vector<uint8_t> colors;
 };
 
-// The screen in video memory drawn into picture_box(width_px, height_px) by nearest
+// An image of width_px by height_px with the screen in video memory drawn into box by nearest
 // neighbour; the rest is black.
 IndexedImage sharp_screen_image(const std::array<uint8_t, 65536>& memory, int width_px,
-                                int height_px);
+                                int height_px, const PictureBox& box);

@@ -198,15 +198,24 @@ void draw_symbols(const CellSize& size) {
 
 int cells_for(int pixels, int cell_px) { return (pixels + cell_px - 1) / cell_px; }
 
-// The cell area as one image in device pixels, the picture sharp and centred in it, black
-// around; it keeps off the last row, so that the terminal never scrolls under it.
+// The cell area as one image in device pixels (where the terminal takes images that large),
+// the picture sharp and centred in it, black around; it keeps off the last row, so that the
+// terminal never scrolls under it.
 void draw_image(const CellSize& size) {
   const int rows = std::max(1, size.rows - 1);
-  const int width_px = std::min(size.columns * size.cell_width_px, kMostImagePixels);
-  const int height_px = std::min(rows * size.cell_height_px, kMostImagePixels);
-  const int image_columns = cells_for(width_px, size.cell_width_px);
-  const int image_rows = cells_for(height_px, size.cell_height_px);
-  const IndexedImage image = sharp_screen_image(video_memory, width_px, height_px);
+  int most_width_px = kMostImagePixels;
+  int most_height_px = kMostImagePixels;
+  // xterm draws nothing of a sixel image larger than its limit.
+  if (state.mode.kind == PictureKind::kSixel && state.answers.sixel_width_px > 0) {
+    most_width_px = std::min(most_width_px, state.answers.sixel_width_px);
+    most_height_px = std::min(most_height_px, state.answers.sixel_height_px);
+  }
+  const ImagePlacement placement = place_picture(size.columns, rows, size.cell_width_px,
+                                                 size.cell_height_px, most_width_px, most_height_px);
+  const IndexedImage image = sharp_screen_image(video_memory, placement.width_px,
+                                                placement.height_px, placement.box);
+  const int image_columns = cells_for(placement.width_px, size.cell_width_px);
+  const int image_rows = cells_for(placement.height_px, size.cell_height_px);
   std::string sequence;
   if (state.mode.kind == PictureKind::kKitty) {
     sequence = kitty_image_sequence(indexed_png(image), kKittyImageId);
@@ -215,7 +224,7 @@ void draw_image(const CellSize& size) {
   } else {
     sequence = sixel_image_sequence(image);
   }
-  move_cursor((rows - image_rows) / 2, (size.columns - image_columns) / 2);
+  move_cursor(placement.row, placement.column);
   terminal_write(sequence.data(), sequence.size());
 }
 
@@ -252,7 +261,7 @@ bool inside_multiplexer(const char* const* envp) {
 bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions) {
   if (std::string_view(environment_value(envp, "TERM")) == "dumb") return false;
   const bool multiplexer = inside_multiplexer(envp);
-  *questions = {!multiplexer, !multiplexer && !pixel_size_known};
+  *questions = {!multiplexer, !multiplexer && !pixel_size_known, !multiplexer};
   return true;
 }
 

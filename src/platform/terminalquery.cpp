@@ -19,6 +19,7 @@ constexpr std::string_view kStringTerminator = "\x1b\\";
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kKittyQueryId = "i=31";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";  // XTSMGRAPHICS, read
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kSixelAttribute = "4";
 
@@ -56,6 +57,14 @@ void take_control_answer(std::string_view parameters, char final_byte, TerminalA
       if (take_field(&parameters, ';') == kSixelAttribute) answers->sixels = true;
     }
     answers->attributes_seen = true;
+  } else if (final_byte == 'S' && parameters.substr(0, 5) == "?2;0;") {
+    parameters.remove_prefix(5);
+    const int width_px = to_int(take_field(&parameters, ';'));
+    const int height_px = to_int(take_field(&parameters, ';'));
+    if (width_px > 0 && height_px > 0 && parameters.empty()) {
+      answers->sixel_width_px = width_px;
+      answers->sixel_height_px = height_px;
+    }
   } else if (final_byte == 't' && take_field(&parameters, ';') == "6") {
     const int height_px = to_int(take_field(&parameters, ';'));
     const int width_px = to_int(take_field(&parameters, ';'));
@@ -87,6 +96,7 @@ std::string terminal_query_text(TerminalQuestions questions) {
   std::string text;
   if (questions.kitty_images) text += kKittyQuery;
   if (questions.cell_size) text += kCellSizeQuery;
+  if (questions.sixel_geometry) text += kSixelGeometryQuery;
   text += kDeviceAttributesQuery;
   return text;
 }

@@ -3,8 +3,9 @@ column, all rows but the last) the pixels that are not black must form one box o
 shape within a pixel, as large as fits and centred within a pixel, and every pixel in it must
 be one of the 16 display colours (within TOLERANCE for each channel), all 16 of them present.
 
-Arguments: screenshot.png left top columns rows cell_width cell_height tolerance, where left
-and top are the image area's top left corner in the screenshot.
+Arguments: screenshot.png left top columns rows cell_width cell_height tolerance [most_width],
+where left and top are the image area's top left corner in the screenshot, and most_width is
+the widest image the terminal takes, when that is less than the area.
 Prints "ok" or what is wrong."""
 import sys
 
@@ -18,6 +19,7 @@ DISPLAY_COLOURS = [
 
 path = sys.argv[1]
 left, top, columns, rows, cell_width, cell_height, tolerance = map(int, sys.argv[2:9])
+most_width = int(sys.argv[9]) if len(sys.argv) > 9 else None
 image = Image.open(path).convert("RGB")
 area_width = columns * cell_width
 area_height = (rows - 1) * cell_height
@@ -32,7 +34,10 @@ height = box[3] - box[1] + 1
 problems = []
 if abs(3 * width - 4 * height) > 4:
     problems.append(f"the picture is {width} by {height}, not 4:3")
-if width != area_width and height != area_height:
+if most_width is not None:
+    if width < most_width - cell_width:
+        problems.append(f"the picture is {width} by {height} where {most_width} wide would do")
+elif width != area_width and height != area_height:
     problems.append(f"the picture is {width} by {height} in an area of {area_width} by {area_height}")
 margins = (box[0] - left, left + area_width - 1 - box[2], box[1] - top, top + area_height - 1 - box[3])
 if abs(margins[0] - margins[1]) > 1 or abs(margins[2] - margins[3]) > 1:

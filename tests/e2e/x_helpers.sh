@@ -45,17 +45,17 @@ INSIDE
 }
 
 # Waits until the terminal's WINDOW shows the picture as picture_box.py wants it (20 s at
-# most), the text area starting BORDER pixels in from its top left corner; TOLERANCE as for
-# picture_box.py.
+# most), the text area starting BORDER pixels in from its top left corner; TOLERANCE and
+# MOST_WIDTH (optional) as for picture_box.py.
 wait_for_picture() {
-  local window="$1" border="$2" tolerance="$3" rows columns result=""
+  local window="$1" border="$2" tolerance="$3" most_width="${4:-}" rows columns result=""
   for _ in $(seq 40); do
     sleep 0.5
     [ -s "$work/size.txt" ] || continue
     read -r rows columns x_pixels y_pixels <"$work/size.txt"
     screenshot "$window" "$work/screen.png" || continue
     result="$(/usr/bin/python3 "$here/picture_box.py" "$work/screen.png" "$border" "$border" \
-      "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance")"
+      "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance" $most_width)"
     [ "$result" = ok ] && return
   done
   fail "the picture: ${result:-never drawn}"

@@ -2,6 +2,7 @@
 # xterm set up for sixels (-ti vt340), TAVIK_TERMINAL at auto: the viewer asks the terminal,
 # draws sixels (DCS sequences in what reached the terminal), and the screen shows the picture
 # at 4:3, centred, in the 16 display colours; a key ends the wait, no answer reaches the shell.
+# Also in a window larger than xterm takes sixel images (1,000 pixels a side).
 set -u
 tavik="$1"
 samples="$2"
@@ -13,16 +14,38 @@ start_x
 # nearest it can come to 170 and 85.
 tolerance=1
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
-xterm -ti vt340 -bg black -fg white -b 2 -geometry 100x30 -e "$(inside_terminal "$viewer")" \
-  >"$work/xterm.log" 2>&1 &
+
+# run_in_xterm COLUMNSxROWS [MOST_WIDTH]
+run_in_xterm() {
+  rm -f "$work/size.txt" "$work/done" "$work/after.bin" "$work/recording.txt"
+  xterm -ti vt340 -bg black -fg white -b 2 -geometry "$1+0+0" -e "$(inside_terminal "$viewer")" \
+    >"$work/xterm.log" 2>&1 &
+  x_pids+=($!)
+  local window
+  window="$(find_window xterm)"
+  [ -n "$window" ] || { fail "$1: xterm did not start: $(tail -3 "$work/xterm.log")"; return; }
+  wait_for_picture "$window" 2 "$tolerance" "${2:-}"  # inside xterm's inner border
+  grep -q $'\eP[0-9;]*q' "$work/recording.txt" || fail "$1: no sixels reached the terminal"
+  grep -q $'\e_G' "$work/recording.txt" || fail "$1: the kitty graphics query was not asked"
+  timeout 5 xdotool mousemove 100 100  # no window manager: the key goes where the pointer is
+  press_q_until_done
+  grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "$1: no closing banner"
+}
+
+run_in_xterm 100x30
+run_in_xterm 200x75 1000
+
+# A mode named in TAVIK_TERMINAL is used without asking anything.
+rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
+viewer="env TAVIK_TERMINAL=symbols TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
+xterm -ti vt340 -geometry 100x30+0+0 -e "$(inside_terminal "$viewer")" >"$work/xterm.log" 2>&1 &
 x_pids+=($!)
-window="$(find_window xterm)"
-[ -n "$window" ] || { fail "xterm did not start: $(tail -3 "$work/xterm.log")"; finish; }
-wait_for_picture "$window" 2 "$tolerance"  # xterm's inner border
-grep -q $'\eP[0-9;]*q' "$work/recording.txt" || fail "no sixels reached the terminal"
-grep -q $'\e_G' "$work/recording.txt" || fail "the kitty graphics query was not asked"
-timeout 5 xdotool mousemove 100 100  # no window manager: the key goes where the pointer is
+[ -n "$(find_window xterm)" ] || fail "symbols: xterm did not start"
+timeout 5 xdotool mousemove 100 100
 press_q_until_done
-grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "no closing banner"
+grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "symbols: no closing banner"
+if grep -q -e $'\e_G' -e $'\e\[c' -e $'\eP' "$work/recording.txt"; then
+  fail "symbols: the terminal was asked, or sent sixels"
+fi
 
 finish

@@ -74,12 +74,53 @@ TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
   }
 }
 
+TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
+  struct PlacementCase {
+    int columns, rows, cell_width_px, cell_height_px, most_width_px, most_height_px;
+    ImagePlacement placement;
+  };
+  const PlacementCase cases[] = {
+      // xterm at 100 by 30 cells; kitty at 100 by 30.
+      {100, 29, 6, 13, 4096, 4096, {0, 0, 600, 377, {48, 0, 503, 377}}},
+      {100, 29, 9, 18, 4096, 4096, {0, 0, 900, 522, {102, 0, 696, 522}}},
+      // xterm at 200 by 75 cells takes sixels of 1000 by 975 pixels at most.
+      {200, 74, 6, 13, 1000, 975, {17, 0, 995, 962, {0, 108, 995, 746}}},
+  };
+  for (const PlacementCase& c : cases) {
+    const ImagePlacement p = place_picture(c.columns, c.rows, c.cell_width_px, c.cell_height_px,
+                                           c.most_width_px, c.most_height_px);
+    const ImagePlacement& e = c.placement;
+    EXPECT_EQ(std::vector({p.column, p.row, p.width_px, p.height_px, p.box.left, p.box.top,
+                           p.box.width, p.box.height}),
+              std::vector({e.column, e.row, e.width_px, e.height_px, e.box.left, e.box.top,
+                           e.box.width, e.box.height}))
+        << c.columns << "x" << c.rows;
+  }
+  for (int columns = 1; columns < 400; columns += 9) {
+    for (int rows = 1; rows < 150; rows += 7) {
+      for (const int most_px : {300, 1000, 4096}) {
+        const ImagePlacement p = place_picture(columns, rows, 7, 15, most_px, most_px);
+        const int area_width_px = columns * 7, area_height_px = rows * 15;
+        ASSERT_LE(p.width_px, std::min(most_px, area_width_px));
+        ASSERT_LE(p.height_px, std::min(most_px, area_height_px));
+        ASSERT_LE(p.box.left + p.box.width, p.width_px);
+        ASSERT_LE(p.box.top + p.box.height, p.height_px);
+        ASSERT_LE(std::abs(4 * p.box.height - 3 * p.box.width), 4);
+        // Centred in the whole area within a pixel.
+        const int left_px = p.column * 7 + p.box.left, top_px = p.row * 15 + p.box.top;
+        ASSERT_LE(std::abs(area_width_px - p.box.width - 2 * left_px), 1) << columns << "x" << rows;
+        ASSERT_LE(std::abs(area_height_px - p.box.height - 2 * top_px), 1) << columns << "x" << rows;
+      }
+    }
+  }
+}
+
 TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
   const VideoMemory memory = pattern_screen();
   for (const auto& [width_px, height_px] :
        {std::pair{800, 460}, std::pair{1280, 960}, std::pair{2000, 700}, std::pair{300, 200}}) {
-    const IndexedImage image = sharp_screen_image(memory, width_px, height_px);
     const PictureBox box = picture_box(width_px, height_px);
+    const IndexedImage image = sharp_screen_image(memory, width_px, height_px, box);
     ASSERT_EQ(image.width, width_px);
     ASSERT_EQ(image.height, height_px);
     for (int y = 0; y < height_px; ++y) {
@@ -99,8 +140,8 @@ TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
 
 TEST(SharpScale, EachScreenPixelIsABlockOfWholeDevicePixelsAtLeastOneWide) {
   const VideoMemory memory = pattern_screen();
-  const IndexedImage image = sharp_screen_image(memory, 1000, 700);
   const PictureBox box = picture_box(1000, 700);
+  const IndexedImage image = sharp_screen_image(memory, 1000, 700, box);
   // Along a row the colour changes at every screen pixel: count the runs.
   const uint8_t* row = &image.colors[static_cast<std::size_t>(box.top) * image.width + box.left];
   int runs = 1;

@@ -101,23 +101,24 @@ TEST(TerminalPicture, MultiplexersAreAskedOnlyWhatTheyAnswerThemselves) {
   struct QuestionCase {
     std::vector<const char*> environment;
     bool pixel_size_known;
-    bool asked, kitty_images, cell_size;
+    bool asked, kitty_images, cell_size, sixel_geometry;
   };
   const QuestionCase cases[] = {
-      {{"TERM=xterm-256color"}, false, true, true, true},
-      {{"TERM=xterm-kitty"}, true, true, true, false},
-      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, false, true, false, false},
-      {{"TERM=screen"}, false, true, false, false},
-      {{"TERM=dumb"}, false, false, false, false},
+      {{"TERM=xterm-256color"}, false, true, true, true, true},
+      {{"TERM=xterm-kitty"}, true, true, true, false, true},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, false, true, false, false, false},
+      {{"TERM=screen"}, false, true, false, false, false},
+      {{"TERM=dumb"}, false, false, false, false, false},
   };
   for (const QuestionCase& c : cases) {
     std::vector<const char*> environment = c.environment;
     environment.push_back(nullptr);
-    TerminalQuestions questions{false, false};
+    TerminalQuestions questions{false, false, false};
     EXPECT_EQ(questions_for(environment.data(), c.pixel_size_known, &questions), c.asked)
         << c.environment[0];
     EXPECT_EQ(questions.kitty_images, c.kitty_images) << c.environment[0];
     EXPECT_EQ(questions.cell_size, c.cell_size) << c.environment[0];
+    EXPECT_EQ(questions.sixel_geometry, c.sixel_geometry) << c.environment[0];
   }
 }
 

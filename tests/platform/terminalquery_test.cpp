@@ -13,6 +13,7 @@ namespace {
 // Answers as kitty 0.26, xterm 379 with -ti vt340 and tmux 3.3 sent them.
 constexpr char kKittyAnswers[] = "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[?62;c";
 constexpr char kXtermAnswer[] = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+constexpr char kXtermGeometry[] = "\x1b[?2;0;480;312S";
 constexpr char kTmuxAnswer[] = "\x1b[?1;2c";
 
 struct AnswerCase {
@@ -20,6 +21,7 @@ struct AnswerCase {
   std::string received;
   bool kitty_images, sixels, attributes_seen;
   int cell_width_px, cell_height_px;
+  int sixel_width_px = 0, sixel_height_px = 0;
 };
 
 TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
@@ -28,6 +30,9 @@ TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
       {"kitty error", "\x1b_Gi=31;ENOENT:Unsupported\x1b\\\x1b[?62;c", false, false, true, 0, 0},
       {"another image's OK", "\x1b_Gi=7;OK\x1b\\\x1b[?62;c", false, false, true, 0, 0},
       {"xterm with sixels", kXtermAnswer, false, true, true, 0, 0},
+      {"xterm's sixel limit", std::string(kXtermGeometry) + kXtermAnswer, false, true, true, 0, 0,
+       480, 312},
+      {"a sixel limit that failed", "\x1b[?2;3;0S\x1b[?63;4c", false, true, true, 0, 0, 0, 0},
       {"tmux", kTmuxAnswer, false, false, true, 0, 0},
       {"attributes near 4 but not 4", "\x1b[?62;14;44c", false, false, true, 0, 0},
       {"the class is not an attribute", "\x1b[?4c", false, false, true, 0, 0},
@@ -44,15 +49,21 @@ TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
     EXPECT_EQ(answers.attributes_seen, c.attributes_seen) << c.name;
     EXPECT_EQ(answers.cell_width_px, c.cell_width_px) << c.name;
     EXPECT_EQ(answers.cell_height_px, c.cell_height_px) << c.name;
+    EXPECT_EQ(answers.sixel_width_px, c.sixel_width_px) << c.name;
+    EXPECT_EQ(answers.sixel_height_px, c.sixel_height_px) << c.name;
   }
 }
 
 TEST(TerminalQuery, AnAnswerCutShortIsNotTakenUntilItIsWhole) {
-  for (const std::string& full : {std::string(kKittyAnswers), std::string(kXtermAnswer)}) {
+  for (const std::string& full :
+       {std::string(kKittyAnswers), std::string(kXtermGeometry) + kXtermAnswer}) {
     for (std::size_t cut = 0; cut < full.size(); ++cut) {
       const TerminalAnswers part = parse_terminal_answers(full.substr(0, cut));
       EXPECT_FALSE(part.attributes_seen) << cut;
       EXPECT_FALSE(part.sixels) << cut;
+      if (cut < std::string_view(kXtermGeometry).size()) {
+        EXPECT_EQ(part.sixel_width_px, 0) << cut;
+      }
     }
     const TerminalAnswers whole = parse_terminal_answers(full);
     EXPECT_TRUE(whole.attributes_seen);
@@ -61,10 +72,10 @@ TEST(TerminalQuery, AnAnswerCutShortIsNotTakenUntilItIsWhole) {
 }
 
 TEST(TerminalQuery, DeviceAttributesAreAskedLastAndOnlyWhatIsAllowed) {
-  EXPECT_EQ(terminal_query_text({false, false}), "\x1b[c");
-  EXPECT_EQ(terminal_query_text({false, true}), "\x1b[16t\x1b[c");
-  EXPECT_EQ(terminal_query_text({true, true}),
-            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c");
+  EXPECT_EQ(terminal_query_text({false, false, false}), "\x1b[c");
+  EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[c");
+  EXPECT_EQ(terminal_query_text({true, true, true}),
+            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[c");
 }
 
 // A pseudo-terminal whose far end plays the terminal.
@@ -92,7 +103,7 @@ TEST(TerminalQuery, AnswersSplitAcrossReadsAreCollectedAndTheSettingsComeBack) {
   Pty pty;
   termios before{};
   ASSERT_EQ(::tcgetattr(pty.program_side, &before), 0);
-  const TerminalQuestions questions{true, true};
+  const TerminalQuestions questions{true, true, true};
   const std::string expected_query = terminal_query_text(questions);
   std::string query;
   std::thread terminal([&] {
@@ -117,7 +128,8 @@ TEST(TerminalQuery, AnswersSplitAcrossReadsAreCollectedAndTheSettingsComeBack) {
 
 TEST(TerminalQuery, ATerminalThatSaysNothingGivesNoAnswers) {
   Pty pty;
-  const TerminalAnswers answers = ask_terminal(pty.program_side, pty.program_side, {true, false});
+  const TerminalAnswers answers =
+      ask_terminal(pty.program_side, pty.program_side, {true, false, true});
   EXPECT_EQ(read_query(pty.terminal_side, 1).substr(0, 3), "\x1b_G");
   EXPECT_FALSE(answers.attributes_seen);
   EXPECT_FALSE(answers.kitty_images);
