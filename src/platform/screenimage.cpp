@@ -2,19 +2,23 @@
 
 #include "platform/palette.h"
 
-uint8_t screen_color_at(const std::array<uint8_t, 65536>& memory, int column, int row) {
-  const int offset = (row & 1) * 0x2000 + (row >> 1) * 80 + (column >> 3);
-  const int bit = 7 - (column & 7);
-  auto plane_bit = [&](int plane) { return (memory[plane + offset] >> bit) & 1; };
-  return static_cast<uint8_t>(plane_bit(0x4000) | plane_bit(0x8000) << 1 |
-                              plane_bit(0xC000) << 2 | plane_bit(0x0000) << 3);
+uint8_t screen_color_at(const VideoMemory& memory, int column, int row) {
+  const int offset = (row & 1) * kOddRowBank + (row >> 1) * kRowBytes + (column >> 3);
+  const uint8_t mask = kPixelMasks[static_cast<std::size_t>(column & 7)];
+  uint8_t color = 0;
+  for (std::size_t plane = 0; plane < kPlaneOffsets.size(); ++plane) {
+    if (memory[static_cast<std::size_t>(kPlaneOffsets[plane] + offset)] & mask) {
+      color |= kPlaneColorBits[plane];
+    }
+  }
+  return color;
 }
 
-std::vector<uint8_t> screen_rgb(const std::array<uint8_t, 65536>& memory) {
+std::vector<uint8_t> screen_rgb(const VideoMemory& memory) {
   std::vector<uint8_t> rgb;
-  rgb.reserve(kScreenWidth * kScreenHeight * 3);
-  for (int row = 0; row < kScreenHeight; ++row) {
-    for (int column = 0; column < kScreenWidth; ++column) {
+  rgb.reserve(kScreenColumns * kScreenRows * 3);
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
       const Rgb& color = kDisplayColors[screen_color_at(memory, column, row)];
       rgb.insert(rgb.end(), {color.red, color.green, color.blue});
     }

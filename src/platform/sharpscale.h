@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/video.h"
+
 struct PictureBox {
   int left, top, width, height;  // in device pixels
 };
@@ -36,5 +38,5 @@ struct IndexedImage {
 
 // An image of width_px by height_px with the screen in video memory drawn into box by nearest
 // neighbour; the rest is black.
-IndexedImage sharp_screen_image(const std::array<uint8_t, 65536>& memory, int width_px,
+IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px,
                                 int height_px, const PictureBox& box);

@@ -43,11 +43,11 @@ bool write_png(std::FILE* file, std::string* error) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, kScreenColumns, kScreenRows, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int row = 0; row < kScreenHeight; ++row) {
-    png_write_row(png, rgb.data() + static_cast<std::size_t>(row) * kScreenWidth * 3);
+  for (int row = 0; row < kScreenRows; ++row) {
+    png_write_row(png, rgb.data() + static_cast<std::size_t>(row) * kScreenColumns * 3);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

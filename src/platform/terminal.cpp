@@ -14,6 +14,7 @@
 
 #include "platform/settings.h"
 #include "platform/terminalpicture.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -249,18 +250,17 @@ void install_terminal_signal_handlers() {
 
 namespace {
 
-constexpr uint8_t kGraphics = 16;
 bool showing_picture = false;
 
 void terminal_mode_set(uint8_t old_mode, uint8_t new_mode) {
-  terminal_hold_input(new_mode == kGraphics);
-  if (new_mode == kGraphics) {
+  terminal_hold_input(new_mode == kGraphicsMode);
+  if (new_mode == kGraphicsMode) {
     terminal_enter_graphics_screen();
     terminal_picture_begin(settings_environment, settings.terminal);
     showing_picture = true;
     terminal_picture_draw();
   } else {
-    if (old_mode == kGraphics) {
+    if (old_mode == kGraphicsMode) {
       showing_picture = false;
       terminal_picture_end();
       terminal_leave_graphics_screen();

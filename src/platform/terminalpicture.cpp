@@ -126,8 +126,8 @@ std::vector<uint8_t> shown_pixels() {
   const std::vector<uint8_t> rgb = screen_rgb(video_memory);
   std::vector<uint8_t> rgba(static_cast<std::size_t>(kShownWidth) * kShownHeight * 4);
   for (int y = 0; y < kShownHeight; ++y) {
-    const uint8_t* source = &rgb[static_cast<std::size_t>(y * kScreenHeight / kShownHeight) *
-                                 kScreenWidth * 3];
+    const uint8_t* source = &rgb[static_cast<std::size_t>(y * kScreenRows / kShownHeight) *
+                                 kScreenColumns * 3];
     uint8_t* out = &rgba[static_cast<std::size_t>(y) * kShownWidth * 4];
     for (int x = 0; x < kShownWidth; ++x) {
       out[4 * x] = source[3 * x];

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint8_t kGraphics = 16;
 constexpr int kShapeWidth = 640;  // the 4:3 shape of the display, and the smallest window
 constexpr int kShapeHeight = 480;
 // How often a wait on the window also looks at standard input.
@@ -114,7 +113,7 @@ bool open_window() {
   if (win.window != nullptr) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
   if (win.renderer != nullptr) {
     win.screen = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+                                   SDL_TEXTUREACCESS_STREAMING, kScreenColumns, kScreenRows);
   }
   if (win.screen == nullptr) {
     std::fprintf(stderr, "tavik: could not open a window: %s\n", SDL_GetError());
@@ -144,10 +143,10 @@ void copy_video_memory() {
   int pitch;
   if (SDL_LockTexture(win.screen, nullptr, &pixels, &pitch) != 0) return;
   const std::vector<uint8_t> rgb = screen_rgb(video_memory);
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = 0; y < kScreenRows; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint8_t* source = &rgb[static_cast<std::size_t>(y) * kScreenWidth * 3];
-    for (int x = 0; x < kScreenWidth; ++x) {
+    const uint8_t* source = &rgb[static_cast<std::size_t>(y) * kScreenColumns * 3];
+    for (int x = 0; x < kScreenColumns; ++x) {
       row[x] = 0xFF000000u | uint32_t{source[3 * x]} << 16 | uint32_t{source[3 * x + 1]} << 8 |
                source[3 * x + 2];
     }
@@ -161,9 +160,9 @@ void present() {
   if (win.renderer == nullptr || window_lost) return;
   copy_video_memory();
   const SDL_Rect area = shown_area();
-  const int sharp_width = kScreenWidth * std::max(1, (area.w + kScreenWidth - 1) / kScreenWidth);
+  const int sharp_width = kScreenColumns * std::max(1, (area.w + kScreenColumns - 1) / kScreenColumns);
   const int sharp_height =
-      kScreenHeight * std::max(1, (area.h + kScreenHeight - 1) / kScreenHeight);
+      kScreenRows * std::max(1, (area.h + kScreenRows - 1) / kScreenRows);
   if (win.sharp == nullptr || sharp_width != win.sharp_width || sharp_height != win.sharp_height) {
     if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
     win.sharp = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -240,13 +239,13 @@ bool handle_event(const SDL_Event& event, uint8_t* key) {
 }
 
 void window_mode_set(uint8_t old_mode, uint8_t new_mode) {
-  terminal_hold_input(new_mode == kGraphics);
-  if (new_mode == kGraphics) {
+  terminal_hold_input(new_mode == kGraphicsMode);
+  if (new_mode == kGraphicsMode) {
     if (win.window == nullptr) open_window();
     present();
     return;
   }
-  if (old_mode == kGraphics) close_window();
+  if (old_mode == kGraphicsMode) close_window();
   if (have_terminal) {
     terminal_text_clear();
     terminal_text_cursor(0, 0);

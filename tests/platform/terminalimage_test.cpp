@@ -35,8 +35,8 @@ void set_screen_pixel(VideoMemory* memory, int column, int row, uint8_t color) {
 // Every colour somewhere, and no two neighbours alike in either direction.
 VideoMemory pattern_screen() {
   VideoMemory memory{};
-  for (int row = 0; row < kScreenHeight; ++row) {
-    for (int column = 0; column < kScreenWidth; ++column) {
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) {
       set_screen_pixel(&memory, column, row, static_cast<uint8_t>((column + 3 * row) % 15 + 1));
     }
   }
@@ -128,8 +128,8 @@ TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
         const bool inside =
             x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height;
         const uint8_t expected =
-            inside ? screen_color_at(memory, (x - box.left) * kScreenWidth / box.width,
-                                     (y - box.top) * kScreenHeight / box.height)
+            inside ? screen_color_at(memory, (x - box.left) * 640 / box.width,
+                                     (y - box.top) * 200 / box.height)
                    : 0;
         ASSERT_EQ(image.colors[static_cast<std::size_t>(y) * width_px + x], expected)
             << width_px << "x" << height_px << " at " << x << "," << y;
@@ -146,13 +146,13 @@ TEST(SharpScale, EachScreenPixelIsABlockOfWholeDevicePixelsAtLeastOneWide) {
   const uint8_t* row = &image.colors[static_cast<std::size_t>(box.top) * image.width + box.left];
   int runs = 1;
   for (int x = 1; x < box.width; ++x) runs += row[x] != row[x - 1];
-  EXPECT_EQ(runs, kScreenWidth);
+  EXPECT_EQ(runs, 640);
   int column_runs = 1;
   for (int y = box.top + 1; y < box.top + box.height; ++y) {
     column_runs += image.colors[static_cast<std::size_t>(y) * image.width + box.left] !=
                    image.colors[static_cast<std::size_t>(y - 1) * image.width + box.left];
   }
-  EXPECT_EQ(column_runs, kScreenHeight);
+  EXPECT_EQ(column_runs, 200);
 }
 
 IndexedImage small_image() {

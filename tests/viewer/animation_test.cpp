@@ -41,8 +41,8 @@ Screen screen_after(const std::vector<uint8_t>& bytes, uint8_t vmode, bool show 
 
 // "" when equal, else the first pixel that differs.
 std::string difference(const Screen& actual, const Screen& expected) {
-  for (int row = 0; row < kScreenHeight; ++row) {
-    for (int column = 0; column < kScreenWidth; ++column) {
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) {
       const int a = screen_color_at(actual, column, row);
       const int e = screen_color_at(expected, column, row);
       if (a != e) {
@@ -117,8 +117,8 @@ TEST_P(AnimationSwitches, TransparentPixelsLeaveTheScreenAndPlaceTheRestAsDrawn)
     const Screen shown = screen_after(encode_gif(animation({kBackground, transparent})), vmode);
     Screen expected = drawn;
     int transparent_pixels = 0;
-    for (int row = 0; row < kScreenHeight; ++row) {
-      for (int column = 0; column < kScreenWidth; ++column) {
+    for (int row = 0; row < 200; ++row) {
+      for (int column = 0; column < 640; ++column) {
         if (screen_color_at(stripes, column, row) == screen_color_at(drawn, column, row)) continue;
         ++transparent_pixels;
         // Written back through the planes: the colour of the screen before.

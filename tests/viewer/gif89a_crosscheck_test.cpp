@@ -142,8 +142,8 @@ TEST(Gif89aCrossCheck, FinalScreenMatchesTheFramesCompositedFromGiflib) {
       EXPECT_EQ(recorded_clock_ms, canvas.duration_ms);
       const Screen expected = screen_after(still, vmode, false, kNoScheduledKey);
       int differing = 0;
-      for (int row = 0; row < kScreenHeight; ++row) {
-        for (int column = 0; column < kScreenWidth; ++column) {
+      for (int row = 0; row < 200; ++row) {
+        for (int column = 0; column < 640; ++column) {
           differing +=
               screen_color_at(shown, column, row) != screen_color_at(expected, column, row);
         }
