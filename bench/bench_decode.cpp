@@ -79,7 +79,7 @@ void tavik_walk(const CorpusFile& file, uint8_t vmode) {
 }
 
 void set_rate(benchmark::State& state, uint64_t pixels) {
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixels) * state.iterations(),
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
 
@@ -93,7 +93,7 @@ void BM_WorstCase(benchmark::State& state, const CorpusFile* file, uint8_t vmode
   for (auto _ : state) tavik_walk(*file, vmode);
   run_path_enabled = true;
   state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(file->bytes.size()) *
-                                                     state.iterations(),
+                                                     static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
 
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     file.pixels = giflib_slurp(file.bytes);
     corpus.push_back(std::move(file));
   }
-  for (uint16_t width : {1, 640}) {
+  for (const uint16_t width : std::initializer_list<uint16_t>{1, 640}) {
     worst_cases.push_back({"longest-strings-width-" + std::to_string(width),
                            longest_strings_gif(width, kWorstCaseRepeats)});
   }

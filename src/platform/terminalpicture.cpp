@@ -160,7 +160,8 @@ void move_cursor(int row, int column) {
 void draw_symbols(const CellSize& size) {
   int width = std::min(size.columns, kMostSymbolColumns);
   int height = std::min(size.rows, kMostSymbolRows);
-  const float font_ratio = static_cast<float>(size.cell_width_px) / size.cell_height_px;
+  const float font_ratio =
+      static_cast<float>(size.cell_width_px) / static_cast<float>(size.cell_height_px);
   chafa_calc_canvas_geometry(kShownWidth, kShownHeight, &width, &height, font_ratio, TRUE, FALSE);
 
   ChafaCanvasConfig* config = chafa_canvas_config_new();

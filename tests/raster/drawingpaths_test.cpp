@@ -97,18 +97,17 @@ struct Geometry {
 
 TEST(DrawingPaths, AgreeOnEdgeGeometry) {
   std::vector<Geometry> cases;
-  for (uint16_t left : {0, 1, 7, 8, 300, 319, 320, 630, 633, 636, 639, 640, 641, 644, 1000,
-                        32767, 65520, 65528, 65531, 65534, 65535}) {
-    for (uint16_t width : {1, 2, 3, 7, 9, 17, 200}) cases.push_back({left, 3, width, 5, false});
+  for (const uint16_t left : std::initializer_list<uint16_t>{0, 1, 7, 8, 300, 319, 320, 630, 633, 636, 639, 640, 641, 644, 1000, 32767, 65520, 65528, 65531, 65534, 65535}) {
+    for (const uint16_t width : std::initializer_list<uint16_t>{1, 2, 3, 7, 9, 17, 200}) cases.push_back({left, 3, width, 5, false});
   }
-  for (uint16_t width : {1, 640, 641, 32768, 65534, 65535}) {
+  for (const uint16_t width : std::initializer_list<uint16_t>{1, 640, 641, 32768, 65534, 65535}) {
     cases.push_back({0, 0, width, 4, false});
     cases.push_back({5, 190, width, 3, true});
   }
   for (uint16_t height = 1; height <= 9; ++height) {
-    for (uint16_t top : {0, 1, 195, 199, 65533}) cases.push_back({2, top, 11, height, true});
+    for (const uint16_t top : std::initializer_list<uint16_t>{0, 1, 195, 199, 65533}) cases.push_back({2, top, 11, height, true});
   }
-  for (uint16_t height : {199, 200, 201, 250, 401}) {
+  for (const uint16_t height : std::initializer_list<uint16_t>{199, 200, 201, 250, 401}) {
     cases.push_back({0, 1, 3, height, false});
     cases.push_back({630, 7, 5, height, true});
   }

@@ -130,7 +130,7 @@ TEST(PixelPlacement, InterlacedRowsArriveInPassOrder) {
 }
 
 TEST(PixelPlacement, SmallInterlacedImagesStayInsideTheirRows) {
-  for (uint16_t height : {1, 2, 3, 4, 5}) {
+  for (const uint16_t height : std::initializer_list<uint16_t>{1, 2, 3, 4, 5}) {
     const auto rows = rows_of(place(0, {0, 7, 1, height, true}));
     std::vector<int> expected;
     for (int row : interlaced_row_order(height)) expected.push_back(7 + row);

@@ -28,7 +28,7 @@ constexpr uint8_t kPlaneBits[] = {8, 1, 2, 4};
 
 TEST_P(FrameBuffer, SetsTheColoursBitInEachPlaneAndNothingElse) {
   const PixelCase& c = GetParam();
-  for (uint8_t background : {0x00, 0xFF}) {
+  for (const uint8_t background : std::initializer_list<uint8_t>{0x00, 0xFF}) {
     video_memory.fill(background);
     putpixel(c.color, c.column, c.row);
     for (std::size_t offset = 0; offset < video_memory.size(); ++offset) {
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PixelCase{31, 5, 3, 0x2050, 0x04}));    // only the low four bits count
 
 TEST_F(FrameBuffer, ColumnsPastTheScreenAreNotDrawn) {
-  for (uint16_t column : {640, 641, 1000, 65535}) {
+  for (const uint16_t column : std::initializer_list<uint16_t>{640, 641, 1000, 65535}) {
     putpixel(15, column, 0);
     putpixel(15, column, 1);
   }

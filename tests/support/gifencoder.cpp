@@ -171,7 +171,10 @@ std::vector<uint8_t> graphics_control_extension(const GifControl& control) {
 std::vector<uint8_t> loop_extension(uint16_t count, const char* identifier) {
   std::vector<uint8_t> bytes{'!', 0xFF, 11};
   for (int i = 0; i < 11; ++i) bytes.push_back(static_cast<uint8_t>(identifier[i]));
-  for (uint8_t byte : {3, 1, count & 0xFF, count >> 8, 0}) bytes.push_back(byte);
+  for (const uint8_t byte : {uint8_t{3}, uint8_t{1}, static_cast<uint8_t>(count & 0xFF),
+                             static_cast<uint8_t>(count >> 8), uint8_t{0}}) {
+    bytes.push_back(byte);
+  }
   return bytes;
 }
 
@@ -180,7 +183,9 @@ std::vector<uint8_t> encode_gif(const GifFile& file) {
   put_word(bytes, file.width);
   put_word(bytes, file.height);
   uint8_t flags = 0x70;  // 8 bits of colour resolution
-  if (!file.global_map.empty()) flags |= 0x80 | (map_bits(file.global_map.size()) - 1);
+  if (!file.global_map.empty()) {
+    flags = static_cast<uint8_t>(flags | 0x80 | (map_bits(file.global_map.size()) - 1));
+  }
   bytes.insert(bytes.end(), {flags, 0, 0});
   put_map(bytes, file.global_map);
   if (file.loop_count) {
@@ -201,7 +206,9 @@ std::vector<uint8_t> encode_gif(const GifFile& file) {
     put_word(bytes, image.width);
     put_word(bytes, image.height);
     uint8_t image_flags = image.interlaced ? 0x40 : 0;
-    if (!image.local_map.empty()) image_flags |= 0x80 | (map_bits(image.local_map.size()) - 1);
+    if (!image.local_map.empty()) {
+      image_flags = static_cast<uint8_t>(image_flags | 0x80 | (map_bits(image.local_map.size()) - 1));
+    }
     bytes.push_back(image_flags);
     put_map(bytes, image.local_map);
     if (image.raw_data) {

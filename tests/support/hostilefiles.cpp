@@ -138,7 +138,7 @@ std::vector<HostileFile> hostile_files() {
   files.push_back({"local-map-cut", header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0x87) +
                                         map_bytes(50),
                    Ending::kSilent});
-  for (uint8_t size : {0, 1, 10, 255}) {
+  for (const uint8_t size : std::initializer_list<uint8_t>{0, 1, 10, 255}) {
     files.push_back({"code-size-" + std::to_string(size),
                      one_image(0, 0, 4, 2, 0, std::vector<uint8_t>{size, 1, 0, 0}),
                      Ending::kSilent});
@@ -158,7 +158,7 @@ std::vector<HostileFile> hostile_files() {
                    Ending::kTrailer});
   files.push_back({"longest-strings-repeated", worst_case_file(200), Ending::kTrailer});
   // Rows far below the screen, which every pixel's row reduction has to bring back.
-  for (uint16_t width : {1, 640}) {
+  for (const uint16_t width : std::initializer_list<uint16_t>{1, 640}) {
     files.push_back({"longest-strings-width-" + std::to_string(width),
                      longest_strings_file(width, 200), Ending::kTrailer});
   }
@@ -177,8 +177,8 @@ std::vector<HostileFile> hostile_files() {
     }
     files.push_back({"endless-sub-blocks", endless, Ending::kSilent});
   }
-  for (uint16_t width : {0, 65535}) {
-    for (uint16_t height : {0, 65535}) {
+  for (const uint16_t width : std::initializer_list<uint16_t>{0, 65535}) {
+    for (const uint16_t height : std::initializer_list<uint16_t>{0, 65535}) {
       files.push_back({"size-" + std::to_string(width) + "x" + std::to_string(height),
                        one_image(0, 0, width, height, 0, pixels_data(500)), Ending::kTrailer});
     }
@@ -210,7 +210,7 @@ std::vector<HostileFile> hostile_files() {
     for (int i = 0; i < 640 * 200; ++i) image.pixels.push_back(static_cast<uint8_t>(i * 7919 % 251));
     big.images.push_back(image);
     const std::vector<uint8_t> bytes = encode_gif(big);
-    files.push_back({"read-error-mid-file", bytes, Ending::kReadError, false, bytes.size() / 2});
+    files.push_back({"read-error-mid-file", bytes, Ending::kFailedRead, false, bytes.size() / 2});
   }
   return files;
 }
@@ -328,10 +328,10 @@ std::vector<HostileFile> gif89a_files() {
                          Ending::kKeyDuringAnimation));
   // Boxes of every size at the edges of the 16-bit range, cleared and restored.
   std::vector<uint8_t> edges;
-  for (uint16_t left : {0, 65535}) {
-    for (uint16_t size : {0, 1, 65535}) {
-      for (uint8_t flags : {0x00, 0x40}) {
-        for (uint8_t disposal : {0x08, 0x0C}) {
+  for (const uint16_t left : std::initializer_list<uint16_t>{0, 65535}) {
+    for (const uint16_t size : std::initializer_list<uint16_t>{0, 1, 65535}) {
+      for (const uint8_t flags : std::initializer_list<uint8_t>{0x00, 0x40}) {
+        for (const uint8_t disposal : std::initializer_list<uint8_t>{0x08, 0x0C}) {
           edges = edges + control_bytes(disposal, 0, 0) + image_desc(left, left, size, size, flags) +
                   pixels_data(30);
         }

@@ -11,7 +11,7 @@
 enum class Ending {
   kTrailer,    // the walk reaches the trailer: one beep of 440, one key wait
   kSilent,     // the walk ends early: no beep, no key wait
-  kReadError,  // a failed read: one beep of 1331, no key wait
+  kFailedRead,  // a failed read: one beep of 1331, no key wait
   kKeyDuringAnimation,  // a key ends an endless animation: one beep of 440, no key wait
 };
 

@@ -172,7 +172,7 @@ TEST_P(AnimationSwitches, TheLastImageIsNotDisposedOfWithoutAnotherRound) {
   const uint8_t vmode = GetParam();
   GifImage image = striped(8, 6, 24, 12, false, kRed);
   const Screen kept = screen_after(encode_gif(animation({kBackground, image})), vmode);
-  for (uint8_t disposal : {2, 3}) {
+  for (const uint8_t disposal : std::initializer_list<uint8_t>{2, 3}) {
     image.control = control(disposal, 0);
     EXPECT_EQ(difference(screen_after(encode_gif(animation({kBackground, image})), vmode), kept),
               "");

@@ -55,7 +55,7 @@ void view_every_way(const HostileFile& file, bool refused_too) {
         EXPECT_TRUE(beeps.empty());
         EXPECT_TRUE(keys.empty());
         break;
-      case Ending::kReadError:
+      case Ending::kFailedRead:
         EXPECT_EQ(beeps, std::vector<std::string>{"beep 1331"});
         EXPECT_TRUE(keys.empty());
         break;
