@@ -33,4 +33,4 @@ if [ ! -s four-images-640x200.gif ]; then
     part-wizard.gif:320:0 part-logo.gif:0:100 part-granite.gif:320:100
   rm -f part-*.gif
 fi
-ls "$out"/*.gif | wc -l
+find "$out" -maxdepth 1 -name "*.gif" | wc -l

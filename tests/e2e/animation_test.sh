@@ -6,6 +6,7 @@ set -u
 tavik="$1"
 here="$(dirname "$0")"
 work="$(mktemp -d)"
+# shellcheck source=tests/e2e/tmux_helpers.sh
 . "$here/tmux_helpers.sh"
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "${xvfb:-}" "${input_writer:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -17,8 +18,8 @@ convert "$work/anim.gif[2]" "GIF87:$work/last.gif"
 headless() {  # snapshot name, then settings; fails on a viewing that does not end
   local name="$1"; shift
   env TAVIK_DISPLAY=none TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" "$@" \
-    timeout 20 "$tavik" "$work/$name.gif" </dev/null >"$work/$name-$#.out" 2>&1
-  [ $? -eq 0 ] || fail "$name with $*: the viewing did not end"
+    timeout 20 "$tavik" "$work/$name.gif" </dev/null >"$work/$name-$#.out" 2>&1 ||
+    fail "$name with $*: the viewing did not end"
 }
 headless anim TAVIK_GIF89A=show
 headless last

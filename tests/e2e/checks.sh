@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Failure counting for the end-to-end test scripts: fail records a failed check, finish ends
 # the script with the verdict.
 

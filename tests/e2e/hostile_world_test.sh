@@ -7,6 +7,7 @@ tavik="$1"
 samples="$2"
 work="$(mktemp -d)"
 here="$(dirname "$0")"
+# shellcheck source=tests/e2e/tmux_helpers.sh
 . "$here/tmux_helpers.sh"
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 viewer="TAVIK_DISPLAY=terminal TAVIK_TERMINAL=symbols TAVIK_AUDIO=none $tavik"

@@ -7,6 +7,7 @@ build="$1"
 source_dir="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/checks.sh
 . "$(dirname "$0")/checks.sh"
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1 ||
@@ -24,8 +25,9 @@ MANWIDTH=80 man -l "$source_dir/docs/tavik.1" 2>"$work/man.err" | grep -q "TAVIK
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
   fail "cpack: $(cat "$work/cpack.log")"
-deb="$(ls "$work"/package/tavik_*_*.deb 2>/dev/null | head -1)"
-if [ -z "$deb" ]; then
+debs=("$work"/package/tavik_*_*.deb)
+deb="${debs[0]}"
+if [ ! -e "$deb" ]; then
   fail "no package was made"
 else
   contents="$(dpkg-deb --contents "$deb")"

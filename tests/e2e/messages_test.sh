@@ -5,9 +5,9 @@
 # sequences; SDL's dummy display and more arguments than the program counts.
 set -u
 tavik="$1"
-samples="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/checks.sh
 . "$(dirname "$0")/checks.sh"
 
 # Runs the viewer headless on FILE; its standard error must be exactly the expected line.

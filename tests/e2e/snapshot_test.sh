@@ -8,6 +8,7 @@ expected="$3"
 update="${4:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/checks.sh
 . "$(dirname "$0")/checks.sh"
 
 cases=(

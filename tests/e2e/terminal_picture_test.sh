@@ -5,6 +5,7 @@ set -u
 tavik="$1"
 samples="$2"
 here="$(dirname "$0")"
+# shellcheck source=tests/e2e/tmux_helpers.sh
 . "$here/tmux_helpers.sh"
 
 start_in_pane 100 30 \
@@ -12,7 +13,7 @@ start_in_pane 100 30 \
 wait_for_alternate_screen
 sleep 1  # the picture is complete at the key wait
 shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
-read -r cells left top width height <<<"$shape"
+read -r cells left _ width height <<<"$shape"
 [ "$cells" -gt 1500 ] || fail "only $cells coloured cells"
 # 30 rows of cells twice as tall as wide: a 4:3 picture is 80 columns wide, centred.
 [ "$height" -ge 28 ] && [ "$height" -le 30 ] || fail "picture $height rows high"
@@ -32,7 +33,7 @@ start_in_pane 100 30 "env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=n
 wait_for_alternate_screen
 sleep 1
 shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
-read -r cells left top width height <<<"$shape"
+read -r cells left _ width height <<<"$shape"
 [ "$cells" -gt 1500 ] || fail "auto in tmux: only $cells coloured cells"
 tmux -L "$tmux_socket" send-keys q
 wait_until_finished "auto in tmux: a key did not end the wait"

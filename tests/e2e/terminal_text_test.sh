@@ -4,6 +4,7 @@
 set -u
 tavik="$1"
 work="$(mktemp -d)"
+# shellcheck source=tests/e2e/tmux_helpers.sh
 . "$(dirname "$0")/tmux_helpers.sh"
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for end-to-end tests that run tavik in an 80 by 25 tmux pane and read the screen.
 # Each test has its own tmux server, so tests can run side by side.
 
@@ -6,6 +7,7 @@ runs=0
 tmux_socket="$socket_base-0"
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null || true' EXIT
 
+# shellcheck source=tests/e2e/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # Starts a shell command line in a fresh pane of WIDTH by HEIGHT cells; wait_until_finished

@@ -7,6 +7,7 @@ samples="$2"
 expected="$3"
 here="$(dirname "$0")"
 work="$(mktemp -d)"
+# shellcheck source=tests/e2e/tmux_helpers.sh
 . "$(dirname "$0")/tmux_helpers.sh"
 
 # A display number of our own: parallel runs must not share one.

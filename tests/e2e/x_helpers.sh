@@ -1,9 +1,11 @@
+# shellcheck shell=bash
 # Helpers for end-to-end tests in real terminals under an X server of their own: start_x
 # starts Xvfb on a free display number; screenshot takes a window's content as a PNG.
 
 work="$(mktemp -d)"
 x_pids=()
-trap 'for pid in "${x_pids[@]}"; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
+trap 'kill "${x_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 start_x() {
@@ -11,7 +13,8 @@ start_x() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -1 "$work/display")"
+  DISPLAY=":$(head -1 "$work/display")"
+  export DISPLAY
 }
 
 # screenshot WINDOW FILE.png
@@ -54,8 +57,8 @@ wait_for_picture() {
     [ -s "$work/size.txt" ] || continue
     read -r rows columns x_pixels y_pixels <"$work/size.txt"
     screenshot "$window" "$work/screen.png" || continue
-    result="$(/usr/bin/python3 "$here/picture_box.py" "$work/screen.png" "$border" "$border" \
-      "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance" $most_width)"
+    result="$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/picture_box.py" "$work/screen.png" "$border" "$border" \
+      "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance" ${most_width:+"$most_width"})"
     [ "$result" = ok ] && return
   done
   fail "the picture: ${result:-never drawn}"

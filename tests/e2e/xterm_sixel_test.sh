@@ -7,6 +7,7 @@ set -u
 tavik="$1"
 samples="$2"
 here="$(dirname "$0")"
+# shellcheck source=tests/e2e/x_helpers.sh
 . "$here/x_helpers.sh"
 
 start_x

@@ -47,4 +47,4 @@ for f in *.gif; do
     rm -f "$f"
   fi
 done
-ls | wc -l
+find . -maxdepth 1 -name "*.gif" | wc -l

@@ -21,7 +21,7 @@ frame f3 wizard: 12x10+8+4
 frame f4 logo: 15x20+0+0
 
 for interlace in None GIF; do
-  name="im-$(echo "$interlace" | tr A-Z a-z)"
+  name="im-$(echo "$interlace" | tr "[:upper:]" "[:lower:]")"
   # Transparent pixels over what the first frame left, restored and cleared.
   convert -delay 10 -dispose None f1.png -dispose Previous f2.png -dispose None f3.png \
     -dispose Background f4.png -interlace "$interlace" -loop 0 "$name-dispose-previous-between.gif"
@@ -29,7 +29,7 @@ for interlace in None GIF; do
     -dispose None f4.png -interlace "$interlace" -loop 0 "$name-dispose-background-between.gif"
   for dispose in None Background Previous; do
     convert -delay 7 -dispose "$dispose" f1.png f2.png f3.png f4.png -interlace "$interlace" \
-      -loop 0 "$name-dispose-$(echo "$dispose" | tr A-Z a-z).gif"
+      -loop 0 "$name-dispose-$(echo "$dispose" | tr "[:upper:]" "[:lower:]").gif"
   done
 done
 convert -delay 0 -dispose Background f3.png f2.png f4.png -loop 0 im-delay-0.gif
@@ -58,4 +58,4 @@ for f in *.gif; do
     exit 1
   fi
 done
-ls | wc -l
+find . -maxdepth 1 -name "*.gif" | wc -l
