@@ -3,7 +3,7 @@
 #include <time.h>
 
 #include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/modes.h"
 
 namespace {
 

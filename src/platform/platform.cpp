@@ -12,7 +12,10 @@
 #include "platform/settings.h"
 #include "platform/snapshot.h"
 #include "platform/terminal.h"
+#include "platform/terminalfrontend.h"
+#include "platform/terminalpicture.h"
 #include "platform/textscreen.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 namespace {
@@ -47,6 +50,8 @@ void platform_start(const char* const* envp, const char* picture_name) {
   settings_environment = envp;
   std::fputs(errors.c_str(), stderr);
   protect_from_snapshot(picture_name);
+  on_leaving_graphics(write_snapshot_if_asked);
+  terminal_on_redraw_request(terminal_picture_resized);
   install_terminal_signal_handlers();
   const bool sequences = terminal_takes_sequences(envp);
   terminal_allow_sequences(sequences);

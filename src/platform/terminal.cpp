@@ -13,8 +13,6 @@
 #include <poll.h>
 
 #include "platform/settings.h"
-#include "platform/terminalpicture.h"
-#include "platform/video.h"
 
 namespace {
 
@@ -33,8 +31,17 @@ termios raw_termios{};
 // Keys read from the held input while a picture decodes, for the next wait.
 std::deque<uint8_t> typed_ahead;
 
+// Every control sequence that the program sends to the terminal, but the images' own.
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H";
 constexpr char kLeaveAlternate[] = "\x1b[?1049l\x1b[?25h";
+constexpr char kClear[] = "\x1b[2J";
+constexpr char kResetAttributes[] = "\x1b[0m";
+
+// What a resize or a continue asks of whoever draws on the terminal; set before the signal
+// handlers are installed.
+void (*redraw_requested)() = nullptr;
+// Set with each such request, so that a key wait that begins after it draws again first.
+volatile sig_atomic_t redraw_pending = 0;
 
 void write_all(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -79,7 +86,12 @@ void apply_alternate_screen() {
   write_text(kEnterAlternate);
 }
 
-void handle_resize(int) { terminal_picture_resized(); }
+void request_redraw() {
+  redraw_pending = 1;
+  if (redraw_requested != nullptr) redraw_requested();
+}
+
+void handle_resize(int) { request_redraw(); }
 
 void handle_signal(int signal_number) {
   terminal_restore();
@@ -114,7 +126,7 @@ void handle_continue(int) {
     ::tcsetattr(raw_mode_fd, TCSANOW, &raw_termios);
   }
   if (want_alternate_screen) apply_alternate_screen();
-  terminal_picture_resized();
+  request_redraw();
   errno = saved_errno;
 }
 
@@ -198,11 +210,19 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   const bool raw_here = raw_wanted_fd != fd && make_raw(fd);
   ssize_t got;
   for (;;) {
+    // A resize or a continue that came while the picture was still being drawn.
+    if (redraw_pending && on_interrupt != nullptr) {
+      redraw_pending = 0;
+      on_interrupt();
+    }
     got = ::read(fd, key, 1);
     if (got >= 0 || errno != EINTR) break;
     // A shell may set its own modes again when it continues the program.
     if (raw_wanted_fd == fd) ::tcsetattr(fd, TCSANOW, &raw_termios);
-    if (on_interrupt != nullptr) on_interrupt();
+    if (on_interrupt != nullptr) {
+      redraw_pending = 0;
+      on_interrupt();
+    }
   }
   if (raw_here) undo_raw();
   return got == 1;
@@ -236,6 +256,8 @@ void terminal_restore() {
   }
 }
 
+void terminal_on_redraw_request(void (*request)()) { redraw_requested = request; }
+
 void install_terminal_signal_handlers() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     install_handler(signal_number, handle_signal);
@@ -248,56 +270,13 @@ void install_terminal_signal_handlers() {
   install_handler(SIGCONT, handle_continue);
 }
 
-namespace {
+void terminal_text_clear() { write_text(kClear); }
 
-bool showing_picture = false;
-
-void terminal_mode_set(uint8_t old_mode, uint8_t new_mode) {
-  terminal_hold_input(new_mode == kGraphicsMode);
-  if (new_mode == kGraphicsMode) {
-    terminal_enter_graphics_screen();
-    terminal_picture_begin(settings_environment, settings.terminal);
-    showing_picture = true;
-    terminal_picture_draw();
-  } else {
-    if (old_mode == kGraphicsMode) {
-      showing_picture = false;
-      terminal_picture_end();
-      terminal_leave_graphics_screen();
-    }
-    terminal_text_clear();
-    terminal_text_cursor(0, 0);
-  }
-}
-
-void terminal_refresh() {
-  if (showing_picture) terminal_picture_draw();
-}
-
-// At a key wait on the picture, a resize redraws it to the new size.
-bool terminal_key_wait(uint8_t* key) {
-  if (showing_picture) terminal_picture_draw_complete();
-  if (!showing_picture || !::isatty(STDIN_FILENO)) return false;
-  if (!terminal_read_key(STDIN_FILENO, key, terminal_picture_draw_complete)) *key = 0;
-  return true;
-}
-
-void clear_text(uint8_t) { terminal_text_clear(); }
-
-}  // namespace
-
-void terminal_text_clear() { write_text("\x1b[2J"); }
-
-void terminal_text_cursor(int16_t row, int16_t column) {
+void terminal_text_cursor(int row, int column) {
   char sequence[24];
   std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
   write_text(sequence);
 }
 
-const FrontEnd terminal_front_end{.name = "terminal",
-                                  .video_mode_set = terminal_mode_set,
-                                  .screen_cleared = clear_text,
-                                  .cursor_placed = terminal_text_cursor,
-                                  .key_wait = terminal_key_wait,
-                                  .refresh = terminal_refresh,
-                                  .shut_down = terminal_restore};
+void terminal_reset_attributes() { write_text(kResetAttributes); }
+

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/frontend.h"
-
 // False for a terminal that takes no escape sequences: TERM unset, empty or "dumb".
 bool terminal_takes_sequences(const char* const* envp);
 // Called once at start-up, before the first terminal_output_fd().
@@ -40,7 +38,9 @@ void terminal_raw_end();
 
 // Text mode on the terminal: clearing and cursor placement.
 void terminal_text_clear();
-void terminal_text_cursor(int16_t row, int16_t column);
+void terminal_text_cursor(int row, int column);
+// Colours and the like back to the terminal's own, after coloured text.
+void terminal_reset_attributes();
 
 // Enters or leaves the alternate screen with the cursor hidden; leaving twice does nothing.
 void terminal_enter_graphics_screen();
@@ -50,10 +50,12 @@ void terminal_leave_graphics_screen();
 // safe to call more than once.
 void terminal_restore();
 
+// What a resize of the terminal, or a continue after a stop, calls (from the signal handler):
+// whoever draws there has to draw again. Set before the handlers are installed.
+void terminal_on_redraw_request(void (*request)());
+
 // Ctrl-C, termination and hang-up restore the terminal before the program ends; Ctrl-Z
 // restores it while the program is stopped and a continue brings the program's state back;
 // a closed standard output (SIGPIPE) is ignored.
 void install_terminal_signal_handlers();
 
-// Text mode through ANSI sequences; graphics mode on the alternate screen.
-extern const FrontEnd terminal_front_end;

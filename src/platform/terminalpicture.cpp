@@ -151,12 +151,6 @@ ChafaCanvasMode canvas_mode(PictureColors colors) {
   return CHAFA_CANVAS_MODE_INDEXED_16;
 }
 
-void move_cursor(int row, int column) {
-  char sequence[32];
-  std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
-  terminal_write(sequence, std::string(sequence).size());
-}
-
 void draw_symbols(const CellSize& size) {
   int width = std::min(size.columns, kMostSymbolColumns);
   int height = std::min(size.rows, kMostSymbolRows);
@@ -187,11 +181,11 @@ void draw_symbols(const CellSize& size) {
   for (int row = 0; row < height && start <= text.size(); ++row) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    move_cursor(top + row, left);
+    terminal_text_cursor(top + row, left);
     terminal_write(text.data() + start, end - start);
     start = end + 1;
   }
-  terminal_write("\x1b[0m", 4);
+  terminal_reset_attributes();
   g_string_free(printed, TRUE);
   chafa_canvas_unref(canvas);
   chafa_canvas_config_unref(config);
@@ -225,7 +219,7 @@ void draw_image(const CellSize& size) {
   } else {
     sequence = sixel_image_sequence(image);
   }
-  move_cursor(placement.row, placement.column);
+  terminal_text_cursor(placement.row, placement.column);
   terminal_write(sequence.data(), sequence.size());
 }
 
@@ -238,7 +232,7 @@ void draw_if_changed() {
                             size.cell_height_px != state.drawn_size.cell_height_px;
   if (state.drawn_valid && !size_changed && state.drawn == video_memory) return;
   const int64_t started_ns = monotonic_ns();
-  if (size_changed) terminal_write("\x1b[2J", 4);
+  if (size_changed) terminal_text_clear();
   resized = 0;
   if (state.mode.kind == PictureKind::kSymbols) {
     draw_symbols(size);

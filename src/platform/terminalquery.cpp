@@ -1,15 +1,15 @@
 #include "platform/terminalquery.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cstdint>
 #include <initializer_list>
+
+#include "platform/terminal.h"
 
 namespace {
 
@@ -136,20 +136,10 @@ TerminalAnswers parse_terminal_answers(std::string_view received) {
 }
 
 TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions) {
-  termios saved{};
-  if (::tcgetattr(in_fd, &saved) != 0) return {};
-  // A Ctrl-C in the middle must find the terminal's own settings back when it is handled.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-    sigaddset(&blocked, signal_number);
-  }
-  sigprocmask(SIG_BLOCK, &blocked, &previous);
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(in_fd, TCSANOW, &raw);
+  if (!::isatty(in_fd)) return {};
+  // Raw for the answers, unless graphics mode holds it raw already; a signal in the middle
+  // puts the terminal's own settings back, as on every other way out.
+  const bool raw_here = terminal_raw_begin(in_fd);
 
   write_all(out_fd, terminal_query_text(questions));
   std::string received;
@@ -169,7 +159,6 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions)
     answers = parse_terminal_answers(received);
   }
 
-  ::tcsetattr(in_fd, TCSANOW, &saved);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (raw_here) terminal_raw_end();
   return answers;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/frontend.h"
-#include "platform/video.h"
 
 std::array<std::array<TextCell, kTextColumns>, kTextRows> text_screen = [] {
   std::array<std::array<TextCell, kTextColumns>, kTextRows> blank{};
@@ -39,8 +38,9 @@ void text_screen_fill(uint8_t attribute) {
   for (auto& row : text_screen) row.fill(TextCell{' ', attribute});
 }
 
+// In the attribute of the mode, as its switch left it.
 void clear_screen() {
-  const uint8_t attribute = is_text_mode(video_mode) ? kTextAttribute : 0;
+  const uint8_t attribute = fill_attribute;
   text_screen_fill(attribute);
   front_end->screen_cleared(attribute);
 }
@@ -78,6 +78,12 @@ void text_screen_advance(const char* text, std::size_t length, int16_t* row, int
       *column = 0;
     }
   }
+}
+
+void text_screen_start_mode(uint8_t attribute) {
+  text_screen_fill(attribute);
+  cursor_row = 0;
+  cursor_column = 0;
 }
 
 std::string text_screen_row(int16_t row) {

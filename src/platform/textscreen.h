@@ -22,13 +22,15 @@ extern int16_t cursor_column;
 // Counts every clearing of the screen (by the service or a mode switch).
 extern uint32_t screen_clearings;
 
-// Fills the screen with blanks in the mode's attribute; the cursor stays where it was.
+// Fills the screen with blanks in the attribute of the mode; the cursor stays where it was.
 void clear_screen();
 // Moves the cursor, clamping each coordinate to the screen.
 void place_cursor(int16_t row, int16_t column);
 
 // Model-only helpers for the services above and for console output.
 void text_screen_fill(uint8_t attribute);
+// A mode switch: blanks in the new mode's attribute, and the cursor at home.
+void text_screen_start_mode(uint8_t attribute);
 void text_screen_write(const char* text, std::size_t length);
 // Where the cursor would stand after text written from (*row, *column), as text_screen_write
 // moves it: line feeds, wrapping at the last column, scrolling at the last row.

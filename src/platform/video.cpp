@@ -1,23 +1,26 @@
 #include "platform/video.h"
 
 #include "platform/frontend.h"
-#include "platform/snapshot.h"
 #include "platform/textscreen.h"
 
-std::array<uint8_t, kVideoMemoryBytes> video_memory{};
+VideoMemory video_memory{};
 uint8_t video_mode = kTextMode;
 
-bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+namespace {
+void (*leaving_graphics)() = nullptr;
+}  // namespace
+
+void on_leaving_graphics(void (*hook)()) { leaving_graphics = hook; }
 
 void set_video_mode(uint8_t mode) {
   const uint8_t old_mode = video_mode;
-  // The picture is saved as it stood, before the switch clears it.
-  if (old_mode == kGraphicsMode && mode != kGraphicsMode) write_snapshot_if_asked();
+  // The picture is seen as it stood, before the switch clears it.
+  if (old_mode == kGraphicsMode && mode != kGraphicsMode && leaving_graphics != nullptr) {
+    leaving_graphics();
+  }
   video_memory.fill(0);
   video_mode = mode;
-  text_screen_fill(is_text_mode(mode) ? kTextAttribute : 0);
-  cursor_row = 0;
-  cursor_column = 0;
+  text_screen_start_mode(is_text_mode(mode) ? kTextAttribute : 0);
   front_end->video_mode_set(old_mode, mode);
 }
 

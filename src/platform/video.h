@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/modes.h"
+
 inline constexpr std::size_t kVideoMemoryBytes = 65536;
-inline constexpr uint8_t kGraphicsMode = 16;  // 640 by 200, 16 colours, planar
-inline constexpr uint8_t kTextMode = 3;       // 80 by 25 colour text
 
 // The graphics mode's layout, the one statement of it that the program has.
 inline constexpr uint16_t kScreenColumns = 640;
@@ -32,6 +32,8 @@ extern uint8_t video_mode;
 // Switches the display mode: the screen is cleared and the cursor goes home.
 void set_video_mode(uint8_t mode);
 
-bool is_text_mode(uint8_t mode);
+// Called when graphics mode ends, before the switch clears the screen, so that the picture
+// can be saved as it stood (null: nothing).
+void on_leaving_graphics(void (*hook)());
 
 void reset_video();

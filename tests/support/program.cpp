@@ -10,6 +10,7 @@
 #include "platform/problems.h"
 #include "support/recording.h"
 #include "platform/textscreen.h"
+#include "platform/snapshot.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "viewer/animation.h"
@@ -24,6 +25,7 @@ std::deque<std::vector<uint8_t>> file_contents;
 
 void reset_program() {
   use_recording_front_end();
+  on_leaving_graphics(write_snapshot_if_asked);
   reset_problems();
   reset_files();
   file_contents.clear();
