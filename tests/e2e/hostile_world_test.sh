@@ -58,7 +58,8 @@ for _ in $(seq 50); do
   [ "$cells" -gt 1000 ] && break
   sleep 0.1
 done
-[ "$cells" -gt 1000 ] || fail "continued: the picture was not drawn again ($cells cells)"
+[ "$cells" -gt 1000 ] ||
+  fail "continued: the picture was not drawn again ($cells cells): $(tmux -L "$tmux_socket" capture-pane -p | grep -v '^ *$')"
 [ "$(pane_flag cursor_flag)" = 0 ] || fail "continued: the cursor is shown"
 tmux -L "$tmux_socket" send-keys q
 sleep 1
