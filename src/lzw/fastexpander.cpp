@@ -44,7 +44,9 @@ std::array<uint8_t, kMargin + kTableEntries> string_buffer;
 std::array<uint8_t, kMargin + 0x10000 + kTailBytes> row_buffer;
 uint32_t row_width = 0, row_shown = 0, row_placed = 0;
 
-uint8_t* row_start() { return row_buffer.data() + kMargin; }
+uint8_t* row_start() {
+  return row_buffer.data() + kMargin;
+}
 
 // Without "-c" a character is drawn only in its first display colour, so the table holds that
 // colour in its place and the run placer needs no look-up per pixel.
@@ -135,10 +137,18 @@ uint32_t shown_columns() {
   const uint32_t room = kScreenColumns - LeftEdge;
   uint32_t columns;
   switch (VMode & (kColorsOption | kHalfWidthOption)) {
-    case 0: columns = room; break;
-    case kColorsOption: columns = room / 2 + 1; break;
-    case kHalfWidthOption: columns = 2 * room + 2; break;
-    default: columns = room + 2; break;
+    case 0:
+      columns = room;
+      break;
+    case kColorsOption:
+      columns = room / 2 + 1;
+      break;
+    case kHalfWidthOption:
+      columns = 2 * room + 2;
+      break;
+    default:
+      columns = room + 2;
+      break;
   }
   return std::min(columns, row_width);
 }
@@ -187,7 +197,8 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     int c;
     const int byte_index = bit_offset >> 3;
     if (byte_index < kWindowRefillByte && bit_offset + code_size <= window_bits) {
-      c = static_cast<int>((window_bits_at(byte_index) >> (bit_offset & 7)) & Code_Masks[code_size]);
+      c = static_cast<int>((window_bits_at(byte_index) >> (bit_offset & 7)) &
+                           Code_Masks[code_size]);
       bit_offset += code_size;
     } else {
       Bit_Offset = static_cast<int16_t>(bit_offset);

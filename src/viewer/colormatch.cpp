@@ -1,8 +1,8 @@
 #include "viewer/colormatch.h"
 
 #include <array>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 
 #include "viewer/dithertable.h"
 
@@ -14,7 +14,9 @@ namespace {
 
 constexpr int32_t kFarther = 100'000'000;  // beyond every possible distance
 
-int32_t squared(int32_t difference) { return difference * difference; }
+int32_t squared(int32_t difference) {
+  return difference * difference;
+}
 
 constexpr std::array<uint8_t, kDitherEntries> kAllEntries = [] {
   std::array<uint8_t, kDitherEntries> entries{};
@@ -65,8 +67,8 @@ inline __m128i min_epi32(__m128i a, __m128i b) {
 template <int kCount>
 uint8_t nearest_of(const Candidates<kCount>& c, const ColorMapEntry& color) {
   static_assert(4 * Candidates<kCount>::kGroups <= 128);
-  const __m128i target = _mm_setr_epi16(color.red, color.green, color.blue, 0, color.red,
-                                        color.green, color.blue, 0);
+  const __m128i target =
+      _mm_setr_epi16(color.red, color.green, color.blue, 0, color.red, color.green, color.blue, 0);
   __m128i best = _mm_set1_epi32(INT32_MAX);
   __m128i position = _mm_setr_epi32(0, 1, 2, 3);
   const __m128i four = _mm_set1_epi32(4);

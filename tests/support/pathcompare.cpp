@@ -41,12 +41,14 @@ bool note_key_wait(uint8_t* key) {
   *key = 0;
   return true;
 }
-void note_beep(uint16_t divisor) { note(("beep " + std::to_string(divisor)).c_str()); }
+void note_beep(uint16_t divisor) {
+  note(("beep " + std::to_string(divisor)).c_str());
+}
 void nothing() {}
 
-const FrontEnd tracing_front_end{"tracing",     ignore_mode, ignore_clear, ignore_cursor,
-                                 ignore_text,   note_key_wait, note_beep,  nothing,
-                                 nothing};
+const FrontEnd tracing_front_end{"tracing",     ignore_mode, ignore_clear,
+                                 ignore_cursor, ignore_text, note_key_wait,
+                                 note_beep,     nothing,     nothing};
 
 void note_and_match_colours() {
   note("colour map");
