@@ -44,7 +44,9 @@ std::array<uint8_t, kMargin + kTableEntries> string_buffer;
 std::array<uint8_t, kMargin + 0x10000 + kTailBytes> row_buffer;
 uint32_t row_width = 0, row_shown = 0, row_placed = 0;
 
-uint8_t* row_start() { return row_buffer.data() + kMargin; }
+uint8_t* row_start() {
+  return row_buffer.data() + kMargin;
+}
 
 // Without "-c" a character is drawn only in its first display colour, so the table holds that
 // colour in its place and the run placer needs no look-up per pixel.
@@ -135,10 +137,18 @@ uint32_t shown_columns() {
   const uint32_t room = kScreenColumns - LeftEdge;
   uint32_t columns;
   switch (VMode & (kColorsOption | kHalfWidthOption)) {
-    case 0: columns = room; break;
-    case kColorsOption: columns = room / 2 + 1; break;
-    case kHalfWidthOption: columns = 2 * room + 2; break;
-    default: columns = room + 2; break;
+    case 0:
+      columns = room;
+      break;
+    case kColorsOption:
+      columns = room / 2 + 1;
+      break;
+    case kHalfWidthOption:
+      columns = 2 * room + 2;
+      break;
+    default:
+      columns = room + 2;
+      break;
   }
   return std::min(columns, row_width);
 }
@@ -179,84 +189,89 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   // The first character of the string last added; a full word, since a spilled byte read
   // back as a word would wait on its store.
   uint32_t first_char = 0;
-  bool run_started = false;
+  // The highest code that names a string: Next_Free once a run has begun, and -1 before its
+  // first code, so that one comparison sends every code that is not a string aside.
+  int decodable = -1;
+  constexpr int kCodesEnded = 0x10000;  // Next_Code's -1, beyond every code
   for (;;) {
     int c;
     const int byte_index = bit_offset >> 3;
     if (byte_index < kWindowRefillByte && bit_offset + code_size <= window_bits) {
-      c = static_cast<int>((window_bits_at(byte_index) >> (bit_offset & 7)) & Code_Masks[code_size]);
+      c = static_cast<int>((window_bits_at(byte_index) >> (bit_offset & 7)) &
+                           Code_Masks[code_size]);
       bit_offset += code_size;
     } else {
       Bit_Offset = static_cast<int16_t>(bit_offset);
       Code_Size = static_cast<int16_t>(code_size);
       c = byte_index >= kWindowRefillByte ? refill_and_next_code(filled) : Next_Code();
+      if (c < 0) c = kCodesEnded;
       bit_offset = Bit_Offset;
       window_bits = Window_Data_Bits;
     }
-    if (c < 0) {
-      *result = kNoMoreCodes;
-      break;
-    }
-    if (c == end_code) {
-      *result = kImageEnded;
-      break;
-    }
-    if (c == clear_code) {
-      Init_Codes(root_size);
-      code_size = Code_Size;
-      next_free = Next_Free;
-      size_limit = Size_Limit;
-      clear_code = Clear_Code;
-      end_code = End_Code;
-      run_started = false;
-    } else if (!run_started) {
-      // A run must begin with a root code; any other code there names no string and is dropped.
-      if (c < clear_code) {
+    if (c > decodable || static_cast<unsigned>(c - clear_code) <= 1) {
+      if (c == kCodesEnded) {
+        *result = kNoMoreCodes;
+        break;
+      }
+      if (c == end_code) {
+        *result = kImageEnded;
+        break;
+      }
+      if (c == clear_code) {
+        Init_Codes(root_size);
+        code_size = Code_Size;
+        next_free = Next_Free;
+        size_limit = Size_Limit;
+        clear_code = Clear_Code;
+        end_code = End_Code;
+        decodable = -1;
+      } else if (decodable < 0 && c < clear_code) {
+        // A run begins with a root code; any other code there names no string and is dropped.
         prev_code = c;
-        run_started = true;
+        decodable = next_free;
         const uint8_t character = root_character(c);
         first_char = character;
         filled = add_characters(&character, 1, filled);
       }
-    } else if (c <= next_free) {
-      // The code that names the entry it makes: the previous string and its own first character.
-      const uint8_t character =
-          c == next_free ? static_cast<uint8_t>(first_char) : run_table[c].first;
-      // A full table takes no more entries; its codes are decoded as it stands.
-      if (next_free < kTableEntries) {
-        make_entry(static_cast<int16_t>(next_free), static_cast<int16_t>(prev_code), character);
-        ++next_free;
-      }
-      const RunEntry& entry = run_table[c];
-      first_char = entry.first;
-      const uint32_t length = entry.length;
-      if (filled + length < width) {
-        if (filled < shown) {
-          uint8_t* const start = row_start() + filled;
-          if (length <= kTailBytes) {
-            // The whole string is the tail: one store forwards; the bytes it writes past the
-            // string's end are written again by the strings that follow.
-            const uint64_t string = entry.tail >> (64 - 8 * length);
-            std::memcpy(start, &string, kTailBytes);
-          } else {
-            // The stores reach before the string's start: those bytes are put back.
-            uint64_t before_start;
-            std::memcpy(&before_start, start - kTailBytes, kTailBytes);
-            write_string(static_cast<int16_t>(c), start + length, static_cast<uint16_t>(length));
-            std::memcpy(start - kTailBytes, &before_start, kTailBytes);
-          }
-        }
-        filled += length;
-      } else {
-        filled = add_string_across_rows(static_cast<int16_t>(c), filled);
-      }
-      prev_code = c;
-      if (next_free >= size_limit && code_size < kMaxCodeSize) {
-        ++code_size;
-        size_limit *= 2;
-      }
+      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+      continue;
     }
-    // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+    // The code that names the entry it makes: the previous string and its own first character.
+    const uint8_t character =
+        c == next_free ? static_cast<uint8_t>(first_char) : run_table[c].first;
+    // A full table takes no more entries; its codes are decoded as it stands.
+    if (next_free < kTableEntries) {
+      make_entry(static_cast<int16_t>(next_free), static_cast<int16_t>(prev_code), character);
+      decodable = ++next_free;
+    }
+    const RunEntry& entry = run_table[c];
+    first_char = entry.first;
+    const uint32_t length = entry.length;
+    if (filled + length < width) {
+      if (filled < shown) {
+        uint8_t* const start = row_start() + filled;
+        if (length <= kTailBytes) {
+          // The whole string is the tail: one store forwards; the bytes it writes past the
+          // string's end are written again by the strings that follow.
+          const uint64_t string = entry.tail >> (64 - 8 * length);
+          std::memcpy(start, &string, kTailBytes);
+        } else {
+          // The stores reach before the string's start: those bytes are put back.
+          uint64_t before_start;
+          std::memcpy(&before_start, start - kTailBytes, kTailBytes);
+          write_string(static_cast<int16_t>(c), start + length, static_cast<uint16_t>(length));
+          std::memcpy(start - kTailBytes, &before_start, kTailBytes);
+        }
+      }
+      filled += length;
+    } else {
+      filled = add_string_across_rows(static_cast<int16_t>(c), filled);
+    }
+    prev_code = c;
+    if (next_free >= size_limit && code_size < kMaxCodeSize) {
+      ++code_size;
+      size_limit *= 2;
+    }
   }
   Bit_Offset = static_cast<int16_t>(bit_offset);
   Code_Size = static_cast<int16_t>(code_size);

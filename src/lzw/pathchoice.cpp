@@ -7,7 +7,9 @@
 
 bool run_path_enabled = true;
 
-// Transparent pixels leave the screen as it was, which only the per-pixel path knows.
+// Every reason for the per-pixel path is decided here: a drawing rule that the run path does
+// not follow belongs in this test. Transparent pixels leave the screen as it was, which only
+// the per-pixel path knows.
 bool Image_Needs_Per_Pixel_Path() {
   return !run_path_enabled || TransparentColor != kNoTransparentColor || !Runs_Cover_Geometry();
 }

@@ -79,12 +79,11 @@ inline void store_plane_bytes(__m128i pixels, uint8_t* bytes) {
 // Whole bytes of the planes, sixteen pixels at a time; returns the first byte not packed.
 unsigned pack_whole_bytes(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
                           unsigned end_byte) {
-  static_assert(kPlaneBitNumbers[0] == 3 && kPlaneBitNumbers[1] == 0 &&
-                kPlaneBitNumbers[2] == 1 && kPlaneBitNumbers[3] == 2);
+  static_assert(kPlaneBitNumbers[0] == 3 && kPlaneBitNumbers[1] == 0 && kPlaneBitNumbers[2] == 1 &&
+                kPlaneBitNumbers[3] == 2);
   unsigned b = first_byte;
   for (; b + 2 <= end_byte; b += 2) {
-    const __m128i pixels =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + 8 * b));
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + 8 * b));
     store_plane_bytes<3>(pixels, row_bytes + kPlaneOffsets[0] + b);
     store_plane_bytes<0>(pixels, row_bytes + kPlaneOffsets[1] + b);
     store_plane_bytes<1>(pixels, row_bytes + kPlaneOffsets[2] + b);
@@ -104,8 +103,7 @@ unsigned pack_whole_bytes(const uint8_t*, uint8_t*, unsigned first_byte, unsigne
 }  // namespace
 
 void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t last) {
-  uint8_t* const row_bytes =
-      video_memory.data() + (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;
+  uint8_t* const row_bytes = video_memory.data() + (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;
   const unsigned first_byte = first >> 3;
   const unsigned last_byte = (last - 1u) >> 3;
   if (first_byte == last_byte) {

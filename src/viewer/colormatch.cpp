@@ -1,8 +1,8 @@
 #include "viewer/colormatch.h"
 
 #include <array>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 
 #include "viewer/dithertable.h"
 
@@ -14,7 +14,9 @@ namespace {
 
 constexpr int32_t kFarther = 100'000'000;  // beyond every possible distance
 
-int32_t squared(int32_t difference) { return difference * difference; }
+int32_t squared(int32_t difference) {
+  return difference * difference;
+}
 
 constexpr std::array<uint8_t, kDitherEntries> kAllEntries = [] {
   std::array<uint8_t, kDitherEntries> entries{};
@@ -24,15 +26,18 @@ constexpr std::array<uint8_t, kDitherEntries> kAllEntries = [] {
 
 #if defined(__SSE2__)
 
-// Candidates as 16-bit red, green, blue and 0, in the order of the search, padded to a
-// multiple of four with a colour far from every map colour (its distance is at least 745^2 x 3,
-// far above 195,075, and small enough for 32 bits).
+// Candidates four to a group, in the order of the search: the red and green of each as 16-bit
+// pairs, then its blue beside a 0, and its position in the search. Padded to a multiple of
+// four with a colour far from every map colour (its distance is at least 745^2 x 3, far above
+// 195,075, and small enough for 32 bits).
 constexpr int16_t kPadComponent = 1000;
 
 template <int kCount>
 struct Candidates {
   static constexpr int kGroups = (kCount + 3) / 4;
-  alignas(16) std::array<int16_t, 16 * kGroups> components{};
+  alignas(16) std::array<int16_t, 8 * kGroups> red_green{};
+  alignas(16) std::array<int16_t, 8 * kGroups> blue{};
+  alignas(16) std::array<int32_t, 4 * kGroups> position{};
   std::array<uint8_t, 4 * kGroups> entries{};
 };
 
@@ -42,10 +47,11 @@ constexpr Candidates<kCount> make_candidates(const std::array<uint8_t, kCount>& 
   for (int i = 0; i < 4 * Candidates<kCount>::kGroups; ++i) {
     const bool real = i < kCount;
     const Rgb rgb = real ? DitherRGB[order[i]] : Rgb{0, 0, 0};
-    c.components[4 * i + 0] = real ? rgb.red : kPadComponent;
-    c.components[4 * i + 1] = real ? rgb.green : kPadComponent;
-    c.components[4 * i + 2] = real ? rgb.blue : kPadComponent;
-    c.components[4 * i + 3] = 0;
+    c.red_green[2 * i] = real ? rgb.red : kPadComponent;
+    c.red_green[2 * i + 1] = real ? rgb.green : kPadComponent;
+    c.blue[2 * i] = real ? rgb.blue : kPadComponent;
+    c.blue[2 * i + 1] = 0;
+    c.position[i] = i;
     c.entries[i] = real ? order[i] : order[0];
   }
   return c;
@@ -59,32 +65,36 @@ inline __m128i min_epi32(__m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(a_less, a), _mm_andnot_si128(a_less, b));
 }
 
-// Four distances at once, each joined with its candidate's position in the search as
-// distance x 128 + position (distances stay below 2^18): the smallest such key is the nearest
-// candidate, the earlier one on a tie, as a one-by-one search with a strict comparison finds.
+// The keys of group g: each candidate's distance x 128 + its position in the search
+// (distances stay below 2^18).
+template <int kCount>
+inline __m128i group_keys(const Candidates<kCount>& c, int g, __m128i red_green, __m128i blue) {
+  const __m128i rg = _mm_sub_epi16(
+      red_green, _mm_load_si128(reinterpret_cast<const __m128i*>(&c.red_green[8 * g])));
+  const __m128i b =
+      _mm_sub_epi16(blue, _mm_load_si128(reinterpret_cast<const __m128i*>(&c.blue[8 * g])));
+  const __m128i distance = _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(b, b));
+  return _mm_or_si128(_mm_slli_epi32(distance, 7),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(&c.position[4 * g])));
+}
+
+// Four distances at once: the smallest key is the nearest candidate, the earlier one on a
+// tie, as a one-by-one search with a strict comparison finds. Keys are unique, so the order
+// in which they are compared does not matter, and two chains of minima run side by side.
 template <int kCount>
 uint8_t nearest_of(const Candidates<kCount>& c, const ColorMapEntry& color) {
   static_assert(4 * Candidates<kCount>::kGroups <= 128);
-  const __m128i target = _mm_setr_epi16(color.red, color.green, color.blue, 0, color.red,
-                                        color.green, color.blue, 0);
+  const __m128i red_green = _mm_set1_epi32(color.red | color.green << 16);
+  const __m128i blue = _mm_set1_epi32(color.blue);
   __m128i best = _mm_set1_epi32(INT32_MAX);
-  __m128i position = _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i four = _mm_set1_epi32(4);
-  const __m128i* groups = reinterpret_cast<const __m128i*>(c.components.data());
-  for (int g = 0; g < Candidates<kCount>::kGroups; ++g) {
-    const __m128i low = _mm_sub_epi16(target, _mm_load_si128(groups + 2 * g));
-    const __m128i high = _mm_sub_epi16(target, _mm_load_si128(groups + 2 * g + 1));
-    // Per candidate: red^2 + green^2 and blue^2 + 0, side by side.
-    const __m128 low_sums = _mm_castsi128_ps(_mm_madd_epi16(low, low));
-    const __m128 high_sums = _mm_castsi128_ps(_mm_madd_epi16(high, high));
-    const __m128i red_green =
-        _mm_castps_si128(_mm_shuffle_ps(low_sums, high_sums, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i blue =
-        _mm_castps_si128(_mm_shuffle_ps(low_sums, high_sums, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128i key = _mm_or_si128(_mm_slli_epi32(_mm_add_epi32(red_green, blue), 7), position);
-    best = min_epi32(best, key);
-    position = _mm_add_epi32(position, four);
+  __m128i other_best = best;
+  int g = 0;
+  for (; g + 2 <= Candidates<kCount>::kGroups; g += 2) {
+    best = min_epi32(best, group_keys(c, g, red_green, blue));
+    other_best = min_epi32(other_best, group_keys(c, g + 1, red_green, blue));
   }
+  if (g < Candidates<kCount>::kGroups) best = min_epi32(best, group_keys(c, g, red_green, blue));
+  best = min_epi32(best, other_best);
   best = min_epi32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
   best = min_epi32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
   return c.entries[_mm_cvtsi128_si32(best) & 127];

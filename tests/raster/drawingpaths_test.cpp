@@ -58,7 +58,9 @@ TEST(DrawingPaths, AgreeOnFilesFromOtherEncoders) {
   expect_folder_same_on_both_paths(TAVIK_OTHER_ENCODERS_DIR, 20);
 }
 
-TEST(DrawingPaths, AgreeOnTheSamples) { expect_folder_same_on_both_paths(TAVIK_SAMPLES_DIR, 4); }
+TEST(DrawingPaths, AgreeOnTheSamples) {
+  expect_folder_same_on_both_paths(TAVIK_SAMPLES_DIR, 4);
+}
 
 std::string test_name(const ::testing::TestParamInfo<HostileFile>& info) {
   std::string name = info.param.name;
@@ -97,8 +99,12 @@ struct Geometry {
 
 TEST(DrawingPaths, AgreeOnEdgeGeometry) {
   std::vector<Geometry> cases;
-  for (const uint16_t left : std::initializer_list<uint16_t>{0, 1, 7, 8, 300, 319, 320, 630, 633, 636, 639, 640, 641, 644, 1000, 32767, 65520, 65528, 65531, 65534, 65535}) {
-    for (const uint16_t width : std::initializer_list<uint16_t>{1, 2, 3, 7, 9, 17, 200}) cases.push_back({left, 3, width, 5, false});
+  for (const uint16_t left : std::initializer_list<uint16_t>{
+           0, 1, 7, 8, 300, 319, 320, 630, 633, 636, 639, 640, 641, 644, 1000, 32767, 65520, 65528,
+           65531, 65534, 65535}) {
+    for (const uint16_t width : std::initializer_list<uint16_t>{1, 2, 3, 7, 9, 17, 200}) {
+      cases.push_back({left, 3, width, 5, false});
+    }
   }
   for (const uint16_t width : std::initializer_list<uint16_t>{1, 640, 641, 32768, 65534, 65535}) {
     cases.push_back({0, 0, width, 4, false});
@@ -154,8 +160,8 @@ TEST(DrawingPaths, AgreeOnRandomAndDamagedCodeStreams) {
     image.width = static_cast<uint16_t>(1 + random() % 700);
     image.height = static_cast<uint16_t>(1 + random() % 60);
     image.interlaced = random() % 2 == 0;
-    image.pixels = noise(std::size_t{image.width} * image.height, 1 << std::min(root_size, 8),
-                         random);
+    image.pixels =
+        noise(std::size_t{image.width} * image.height, 1 << std::min(root_size, 8), random);
     image.lzw.root_size = root_size;
     image.lzw.clear_every_codes = random() % 3 == 0 ? static_cast<int>(50 + random() % 3000) : 0;
     file.images.push_back(image);
@@ -179,11 +185,11 @@ TEST(DrawingPaths, RareGeometryTakesThePerPixelPath) {
     uint8_t vmode;
     bool per_pixel;
   };
-  for (const Case& c : {Case{0, 640, 0, false}, Case{0, 0, 0, true}, Case{1, 65535, 0, true},
-                        Case{0, 65535, 0, false}, Case{0, 65534, 0, false},
-                        Case{0, 32768, kColorsOption, false}, Case{1, 32768, kColorsOption, true},
-                        Case{65527, 8, 0, false}, Case{65528, 8, 0, true}, Case{0, 7, 0, true},
-                        Case{65535, 1, 0, true}}) {
+  for (const Case& c :
+       {Case{0, 640, 0, false}, Case{0, 0, 0, true}, Case{1, 65535, 0, true},
+        Case{0, 65535, 0, false}, Case{0, 65534, 0, false}, Case{0, 32768, kColorsOption, false},
+        Case{1, 32768, kColorsOption, true}, Case{65527, 8, 0, false}, Case{65528, 8, 0, true},
+        Case{0, 7, 0, true}, Case{65535, 1, 0, true}}) {
     reset_program();
     VMode = c.vmode;
     LeftEdge = c.left;

@@ -3,4 +3,6 @@
 #include "lzw/expander.h"
 #include "lzw/pathchoice.h"
 
-int16_t Expand_Image() { return Expand_Data(); }
+int16_t Expand_Image() {
+  return Expand_Data();
+}

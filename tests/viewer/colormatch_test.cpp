@@ -20,7 +20,8 @@ TEST(ColourSearch, FindsTheSameEntryAsTheOneByOneSearch) {
   for (int r = 0; r < 256; r += 5) {
     for (int g = 0; g < 256; g += 5) {
       for (int b = 0; b < 256; b += 5) {
-        colors.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+        colors.push_back(
+            {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
       }
     }
   }
@@ -50,8 +51,8 @@ TEST(ColourSearch, KnownTiesGoToTheCandidateVisitedFirst) {
     ColorMapEntry color;
     bool mixtures;
     uint8_t entry;
-  } cases[] = {{{0, 0, 85}, false, 0},   {{0, 85, 170}, false, 25}, {{255, 165, 0}, false, 82},
-               {{0, 0, 60}, true, 0},    {{0, 60, 120}, true, 22},  {{134, 190, 180}, true, 14}};
+  } cases[] = {{{0, 0, 85}, false, 0}, {{0, 85, 170}, false, 25}, {{255, 165, 0}, false, 82},
+               {{0, 0, 60}, true, 0},  {{0, 60, 120}, true, 22},  {{134, 190, 180}, true, 14}};
   for (const auto& c : cases) {
     EXPECT_EQ(nearest_entry(c.color, c.mixtures), c.entry)
         << int{c.color.red} << "," << int{c.color.green} << "," << int{c.color.blue};
@@ -67,9 +68,11 @@ TEST(ColourSearch, RGBColorMatchesEveryEntryOfManyMaps) {
     // Few distinct values, so that neighbours repeat and ties are common.
     const int levels = 2 + round % 7;
     for (int k = 0; k < DefaultNumColors; ++k) {
-      auto level = [&] { return static_cast<uint8_t>(255 * static_cast<int>(random() % levels) / (levels - 1)); };
+      auto level = [&] {
+        return static_cast<uint8_t>(255 * static_cast<int>(random() % levels) / (levels - 1));
+      };
       DefaultColorMap[k] = random() % 4 == 0 && k > 0 ? DefaultColorMap[k - 1]
-                                                     : ColorMapEntry{level(), level(), level()};
+                                                      : ColorMapEntry{level(), level(), level()};
     }
     ColorMapSource = kGlobalMap;
     RGBColor();
