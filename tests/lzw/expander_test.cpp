@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 0x8C 0x5D = 0b0101_1101_1000_1100 (first byte lowest)
         //             0b...._...._...._.100 code 4: clear
         //             0b...._...._..00_1... code 1: pixel value 1
-        //             0b...._...1_10.._.... code 6: the next free entry itself, 1 1
-        //             0b...._110._...._.... code 6: 1 1 again; entry 7 fills 3 bits
+        //             0b...._...1_10.._.... code 6, not yet made: 1 and its first pixel, 1 1
+        //             0b...._110._...._.... code 6 again: 1 1; entry 7 makes codes 4 bits wide
         //             0b0101_...._...._.... code 5, now 4 bits wide: end of information
         // 0x00                              block terminator
         StreamCase{"RepeatedStringNotYetInTable", {2, 2, 0x8C, 0x5D, 0}, kImageEnded,
