@@ -1,5 +1,6 @@
 // Writes the fuzz target's seed corpus: the well-formed and the hostile test files, each
 // behind a first byte that chooses the switches, taken in turn, and shows GIF89a files.
+// A seed is named .seed, not .gif: its first byte is that switch byte, not a GIF signature.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   int turn = 0;
   for (const HostileFile& file : files) {
     if (file.bytes.size() > 65535) continue;  // beyond the fuzzer's input size
-    std::ofstream out(folder / (file.name + ".gif"), std::ios::binary);
+    std::ofstream out(folder / (file.name + ".seed"), std::ios::binary);
     // Bit 3 shows GIF89a, for the GIF89a files.
     const char switches = static_cast<char>(turn++ % 8 | (file.gif89a ? 0x08 : 0));
     out.put(switches);

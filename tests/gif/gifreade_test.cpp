@@ -11,12 +11,23 @@ namespace {
 constexpr uint16_t kUntouched = 0xBEEF;
 constexpr int16_t kUntouchedCount = 0x1234;
 
+// 'G' 'I' 'F' '8' '7' 'a'  signature
+// 0x80 0x02                screen width 0x0280 = 640, low byte first
+// 0xC8 0x00                screen height 0x00C8 = 200
+// flags                    0b1..._.... bit 7: a global map follows
+//                          0b.111_.... bits 6-4: colour resolution less 1
+//                          0b...._1... bit 3: reserved, read as the top bit of the next field
+//                          0b...._.111 bits 2-0: bits per pixel less 1: a map of 2^bits entries
+// 0x05                     background colour index 5
+// 0x00                     aspect byte, 0: not given
+// tail                     the map's entries, 3 bytes each, and what follows
 std::vector<uint8_t> screen_desc(uint8_t flags, std::vector<uint8_t> tail = {}) {
   std::vector<uint8_t> bytes{'G', 'I', 'F', '8', '7', 'a', 0x80, 0x02, 0xC8, 0x00, flags, 5, 0};
   bytes.insert(bytes.end(), tail.begin(), tail.end());
   return bytes;
 }
 
+// Entry i is red i & 0xFF, green i >> 8, blue 0x77: each entry tells where it was read from.
 std::vector<uint8_t> map_bytes(int entries) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < entries; ++i) {
@@ -60,12 +71,23 @@ ImageResult read_image(std::vector<uint8_t> bytes) {
   return r;
 }
 
+// The descriptor after its separator ',', which the walker has read:
+// 0x0A 0x00    left 10, low byte first
+// 0x90 0x01    top 0x0190 = 400
+// 0x03 0x00    width 3
+// 0x02 0x01    height 0x0102 = 258
+// flags        0b1..._.... bit 7: a local map follows
+//              0b.1.._.... bit 6: interlaced
+//              0b..11_1... bits 5-3: reserved; bit 3 read as the top bit of the next
+//              0b...._.111 bits 2-0: bits per pixel less 1: a map of 2^bits entries
+// tail         the map's entries, 3 bytes each, and what follows
 std::vector<uint8_t> image_desc(uint8_t flags, std::vector<uint8_t> tail = {}) {
   std::vector<uint8_t> bytes{10, 0, 0x90, 0x01, 3, 0, 2, 1, flags};
   bytes.insert(bytes.end(), tail.begin(), tail.end());
   return bytes;
 }
 
+// Flags 0xF0 = 0b1_111_0_000: a map, colour resolution 8, 1 bit per pixel: 2 entries.
 TEST(ScreenDescriptor, FieldsAreLittleEndianAndFlagsDecode) {
   const ScreenResult r = read_screen(screen_desc(0xF0, map_bytes(2)));
   EXPECT_EQ(r.result, kDescRead);
@@ -105,6 +127,15 @@ TEST_P(ScreenFlags, GiveTheCountAndConsumeExactlyTheMap) {
   EXPECT_EQ(r.map[256].red, 1) << "nothing beyond the capacity is written";
 }
 
+// Each flags byte as map, colour resolution less 1, bit 3, bits per pixel less 1 (bits 3-0):
+// 0x00 = 0b0_000_0_000  no map
+// 0x87 = 0b1_000_0_111  a map of 2^8 = 256 entries
+// 0xF0 = 0b1_111_0_000  a map of 2^1 = 2 entries, colour resolution 8
+// 0x07 = 0b0_000_0_111  8 bits per pixel but no map
+// 0x88 = 0b1_000_1_000  bit 3 set: 2^9 = 512 entries
+// 0x8D = 0b1_000_1_101  2^14 = 16384 entries
+// 0x8E = 0b1_000_1_110  2^15, which is -32768 in 16 bits: nothing is read
+// 0x8F = 0b1_000_1_111  2^16, which is 0 in 16 bits: nothing is read
 INSTANTIATE_TEST_SUITE_P(Flags, ScreenFlags,
                          ::testing::Values(FlagsCase{0x00, 0, 1, 0},  // no map
                                            FlagsCase{0x87, 256, 1, 256},
@@ -115,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, ScreenFlags,
                                            FlagsCase{0x8E, -32768, 1, 0},
                                            FlagsCase{0x8F, 0, 1, 0}));
 
+// Flags 0x80 = 0b1_000_0_000: a map of 2 entries.
 TEST(ScreenDescriptor, WrongSignaturesWriteNothingAndConsume13Bytes) {
   for (const char* signature : {"GIF89a", "GIF87b", "gif87a", "GIF87A"}) {
     std::vector<uint8_t> bytes = screen_desc(0x80, map_bytes(2));
@@ -142,6 +174,7 @@ TEST(ScreenDescriptor, Gif89aIsTakenAsGif87aOnlyWhenAccepted) {
   Gif89aAccepted = false;
 }
 
+// Flags 0x81 = 0b1_000_0_001: a map of 4 entries.
 TEST(ScreenDescriptor, CutAtEveryOffset) {
   const std::vector<uint8_t> whole = screen_desc(0x81, map_bytes(4));
   for (std::size_t length = 0; length < whole.size(); ++length) {
@@ -161,6 +194,7 @@ TEST(ScreenDescriptor, CutAtEveryOffset) {
   }
 }
 
+// Flags 0x87 = 0b1_000_0_111: a map of 256 entries.
 TEST(ScreenDescriptor, MapCutShortAfter100Entries) {
   const ScreenResult r = read_screen(screen_desc(0x87, map_bytes(100)));
   EXPECT_EQ(r.result, kDescFailed);
@@ -170,6 +204,10 @@ TEST(ScreenDescriptor, MapCutShortAfter100Entries) {
   EXPECT_EQ(r.map[100].blue, 3);
 }
 
+// Flags as local map, interlaced, bits 5-3, bits per pixel less 1 (bits 3-0):
+// 0x40 = 0b0_1_000_000  interlaced, no map; 0x02 after it is not read
+// 0xC2 = 0b1_1_000_010  interlaced, a map of 2^3 = 8 entries
+// 0xB8 = 0b1_0_111_000  bits 5 and 4 ignored, bit 3 counted: a map of 2^9 = 512 entries
 TEST(ImageDescriptor, FieldsAndFlags) {
   ImageResult r = read_image(image_desc(0x40, {0x02}));
   EXPECT_EQ(r.result, kDescRead);
@@ -196,6 +234,7 @@ TEST(ImageDescriptor, FieldsAndFlags) {
   EXPECT_EQ(r.map[256].red, 1);
 }
 
+// Flags 0x81 = 0b1_0_000_001: a map of 4 entries.
 TEST(ImageDescriptor, CutAtEveryOffset) {
   const std::vector<uint8_t> whole = image_desc(0x81, map_bytes(4));
   for (std::size_t length = 0; length < whole.size(); ++length) {

@@ -148,6 +148,8 @@ TEST(CrossCheck, FilesFromTheTestEncoder) {
   several.images.back().lzw.sub_block_sizes = {1, 2, 3};
   several.images.back().lzw.clear_every_codes = 100;
   several.images.push_back(image(0, 0, 1, 1, 1, 4));
+  // '!' 0xF9 4: a graphics control's sub-block of 4 bytes, flags 0x01 (transparent), delay
+  // 0x0302 and transparent index 4; then 0, the block terminator. Both readers step over it.
   several.extensions_before_images.push_back({'!', 0xF9, 4, 1, 2, 3, 4, 0});
   expect_same_indexes(encode_gif(several), "several images");
 

@@ -59,6 +59,12 @@ TEST_F(Expander, InitCodesDerivesTheParameters) {
 }
 
 TEST_F(Expander, CodesArePackedLowBitFirstAcrossBytes) {
+  // 0x02                              a sub-block of 2 bytes (the code size is set by Init_Codes)
+  // 0x44 0x01 = 0b0000_0001_0100_0100 (first byte lowest)
+  //             0b...._...._...._.100 code 4: clear
+  //             0b...._...._..00_0... code 0: pixel value 0
+  //             0b...._...1_01.._.... code 5: end of information
+  // 0x00                              block terminator
   open_data({2, 0x44, 0x01, 0});
   Init_Codes(2);
   Start_Codes();
@@ -149,10 +155,37 @@ std::vector<uint16_t> counting_to(int n) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortStreams,
     ::testing::Values(
+        // 0x02                              minimum code size 2: codes start 3 bits wide
+        // 0x02                              a sub-block of 2 bytes
+        // 0x44 0x01 = 0b0000_0001_0100_0100 (first byte lowest)
+        //             0b...._...._...._.100 code 4: clear
+        //             0b...._...._..00_0... code 0: pixel value 0
+        //             0b...._...1_01.._.... code 5: end of information
+        // 0x00                              block terminator
         StreamCase{"ClearZeroEnd", {2, 2, 0x44, 0x01, 0}, kImageEnded, {0}, true},
+        // 0x02                              minimum code size 2: codes start 3 bits wide
+        // 0x02                              a sub-block of 2 bytes
+        // 0x8C 0x5D = 0b0101_1101_1000_1100 (first byte lowest)
+        //             0b...._...._...._.100 code 4: clear
+        //             0b...._...._..00_1... code 1: pixel value 1
+        //             0b...._...1_10.._.... code 6, not yet made: 1 and its first pixel, 1 1
+        //             0b...._110._...._.... code 6 again: 1 1; entry 7 makes codes 4 bits wide
+        //             0b0101_...._...._.... code 5, now 4 bits wide: end of information
+        // 0x00                              block terminator
         StreamCase{"RepeatedStringNotYetInTable", {2, 2, 0x8C, 0x5D, 0}, kImageEnded,
                    {1, 1, 1, 1, 1}, true},
+        // 0x02                              minimum code size 2: codes start 3 bits wide
+        // 0x01                              a sub-block of 1 byte
+        // 0x05      = 0b0000_0101
+        //             0b...._.101           code 5: end of information; bits 3 to 7 unused
+        // 0x00                              block terminator
         StreamCase{"EndCodeFirst", {2, 1, 0x05, 0}, kImageEnded, {}, true},
+        // 0x02                              minimum code size 2: codes start 3 bits wide
+        // 0x01                              a sub-block of 1 byte
+        // 0x2C      = 0b0010_1100
+        //             0b...._.100           code 4: clear
+        //             0b..10_1...           code 5: end of information; bits 6 and 7 unused
+        // 0x00                              block terminator
         StreamCase{"ClearThenEnd", {2, 1, 0x2C, 0}, kImageEnded, {}, true},
         StreamCase{"DoubleClear", codes(2, {{4, 3}, {4, 3}, {1, 3}, {5, 3}}), kImageEnded, {1},
                    true},
@@ -162,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                    counting_to(60), true},
         StreamCase{"TerminatorReadByTheLastRefill", end_code_after_a_full_window(), kImageEnded,
                    counting_to(62), true},
+        // The minimum code size (1, 10, 0, 255) is refused before the sub-block of 1 byte
+        // (0x01 0x00) and its terminator (0x00) are read.
         StreamCase{"CodeSize1", {1, 1, 0, 0}, kBadCodeSize, {}, false},
         StreamCase{"CodeSize10", {10, 1, 0, 0}, kBadCodeSize, {}, false},
         StreamCase{"CodeSize0", {0, 1, 0, 0}, kBadCodeSize, {}, false},
@@ -175,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kImageEnded, {2, 2}, true},
         StreamCase{"CodesRunningPastTheDataEndTheImage", codes(7, {{128, 8}, {1, 8}, {1, 8}}),
                    kNoMoreCodes, {1, 1}, false},
+        // 0x02 minimum code size 2, then 0x00 the block terminator: no codes at all
         StreamCase{"EmptyData", {2, 0}, kNoMoreCodes, {}, false},
         StreamCase{"NoTerminatorAtEndOfFile", codes(2, {{4, 3}, {1, 3}}, false), kNoMoreCodes,
                    {}, false}));

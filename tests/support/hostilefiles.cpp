@@ -6,6 +6,13 @@ namespace {
 
 const std::vector<uint8_t> kSignature{'G', 'I', 'F', '8', '7', 'a'};
 
+// 'G' 'I' 'F' '8' '7' 'a'  signature
+// width, height            two words, low byte first: 64 = 0x40 0x00, 32 = 0x20 0x00
+// flags                    0b1..._.... bit 7: a global map follows
+//                          0b.111_.... bits 6-4: colour resolution less 1
+//                          0b...._1... bit 3: reserved, read as the top bit of the next field
+//                          0b...._.111 bits 2-0: bits per pixel less 1: a map of 2^bits entries
+// 0 0                      background colour index 0, aspect byte 0
 std::vector<uint8_t> header(uint8_t flags, uint16_t width = 64, uint16_t height = 32) {
   std::vector<uint8_t> bytes = kSignature;
   bytes.insert(bytes.end(), {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
@@ -14,6 +21,12 @@ std::vector<uint8_t> header(uint8_t flags, uint16_t width = 64, uint16_t height 
   return bytes;
 }
 
+// ','                      image separator
+// left, top, width, height four words, low byte first
+// flags                    0b1..._.... bit 7: a local map follows
+//                          0b.1.._.... bit 6: interlaced
+//                          0b..11_1... bits 5-3: reserved; bit 3 read as the top bit of the next
+//                          0b...._.111 bits 2-0: bits per pixel less 1: a map of 2^bits entries
 std::vector<uint8_t> image_desc(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
                                 uint8_t flags) {
   return {',',
@@ -29,6 +42,7 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
   return a;
 }
 
+// Entry i is red i, green 3 i, blue 255 - i, each modulo 256.
 std::vector<uint8_t> map_bytes(int entries) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < entries; ++i) {
@@ -47,7 +61,8 @@ std::vector<uint8_t> pixels_data(int count, int root_size = 2, LzwOptions option
 
 const std::vector<uint8_t> kTrailer{';'};
 
-// A 4 by 2 image at (left, top) with its data and the trailer, after a global map of 4.
+// A 4 by 2 image at (left, top) with its data and the trailer, after a global map of 4:
+// screen flags 0x81 = 0b1_000_0_001, a map of 2^2 entries.
 std::vector<uint8_t> one_image(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
                                uint8_t flags, const std::vector<uint8_t>& data) {
   return header(0x81) + map_bytes(4) + image_desc(left, top, width, height, flags) + data +
@@ -103,6 +118,7 @@ std::vector<HostileFile> hostile_files() {
                      std::vector<uint8_t>(valid.begin(), valid.begin() + length), Ending::kSilent,
                      true});
   }
+  // Each signature in front of screen flags 0 (no map) and the trailer ';'.
   for (const char* signature : {"GIF89a", "gif87a", "GIF87b", "\0\0\0\0\0\0"}) {
     std::vector<uint8_t> bytes = header(0) + kTrailer;
     std::copy(signature, signature + 6, bytes.begin());
@@ -111,6 +127,8 @@ std::vector<HostileFile> hostile_files() {
                      std::string(signature) == "GIF89a"});
   }
   // The reserved bit 3 in the screen flags: 512 to 16384 entries, then 15 and 16 bits.
+  // 0x88 to 0x8F = 0b1_000_1_000 to 0b1_000_1_111: a map of 2^9 to 2^14 entries; 2^15 and
+  // 2^16 are -32768 and 0 in 16 bits, and no map is read.
   for (uint8_t bits = 0x08; bits <= 0x0F; ++bits) {
     const int entries = bits <= 0x0D ? 1 << ((bits & 0x0F) + 1) : 0;
     files.push_back({"screen-flags-" + std::to_string(0x80 | bits),
@@ -118,6 +136,8 @@ std::vector<HostileFile> hostile_files() {
                          image_desc(0, 0, 4, 2, 0) + pixels_data(8) + kTrailer,
                      Ending::kTrailer});
   }
+  // Image flags 0x8F = 0b1_0_001_111: 16 bits per pixel; 0x89 = 0b1_0_001_001: a local map of
+  // 2^10 entries.
   files.push_back({"image-flags-reserved-8f", header(0x81) + map_bytes(4) +
                                                   image_desc(0, 0, 4, 2, 0x8F) + pixels_data(8) +
                                                   kTrailer,
@@ -126,8 +146,10 @@ std::vector<HostileFile> hostile_files() {
                                                   image_desc(0, 0, 4, 2, 0x89) + map_bytes(1024) +
                                                   pixels_data(8) + kTrailer,
                    Ending::kTrailer});
+  // Screen flags 0x87 = 0b1_000_0_111: a global map of 256 entries, cut after 100.
   const std::vector<uint8_t> global_cut = header(0x87) + map_bytes(100);
   files.push_back({"global-map-cut", global_cut, Ending::kSilent, true});
+  // Cut before the separator ',', or after it and 0 to 8 of the image descriptor's 9 bytes.
   const std::vector<uint8_t> descriptor_cut = header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0);
   for (std::size_t cut = 1; cut <= 10; ++cut) {
     files.push_back({"image-descriptor-cut-" + std::to_string(cut),
@@ -135,9 +157,11 @@ std::vector<HostileFile> hostile_files() {
                                           descriptor_cut.end() - 10 + cut - 1),
                      Ending::kSilent});
   }
+  // Image flags 0x87 = 0b1_0_000_111: a local map of 256 entries, cut after 50.
   files.push_back({"local-map-cut", header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0x87) +
                                         map_bytes(50),
                    Ending::kSilent});
+  // size: a minimum code size, refused; 1 0: a sub-block of 1 byte; 0: block terminator.
   for (const uint8_t size : std::initializer_list<uint8_t>{0, 1, 10, 255}) {
     files.push_back({"code-size-" + std::to_string(size),
                      one_image(0, 0, 4, 2, 0, std::vector<uint8_t>{size, 1, 0, 0}),
@@ -169,6 +193,8 @@ std::vector<HostileFile> hostile_files() {
                        pixels_data(8, 2, {.end_code = false, .terminator = false}),
                    Ending::kSilent});
   {
+    // 8: minimum code size 8, then sub-blocks of 255 zero bytes: every code is 0, at every
+    // width up to 12 bits, and no end code or terminator comes.
     std::vector<uint8_t> endless = header(0x81) + map_bytes(4) + image_desc(0, 0, 640, 200, 0);
     endless.push_back(8);
     for (int block = 0; block < 4000; ++block) {  // a megabyte of codes 0 and no end code
@@ -185,13 +211,18 @@ std::vector<HostileFile> hostile_files() {
   }
   files.push_back({"left-top-near-65535",
                    one_image(65530, 65533, 20, 20, 0, pixels_data(400)), Ending::kTrailer});
+  // Image flags 0x40 = 0b0_1_000_000: interlaced, no local map.
   files.push_back({"interlaced-height-0", one_image(0, 0, 4, 0, 0x40, pixels_data(8)),
                    Ending::kTrailer});
   files.push_back({"interlaced-height-1", one_image(0, 0, 4, 1, 0x40, pixels_data(12)),
                    Ending::kTrailer});
+  // '!' 0xF9: a graphics control; 4 1 2 3 4: its sub-block of 4 bytes; the file ends where
+  // the block terminator is due.
   files.push_back({"extension-without-terminator",
                    header(0) + std::vector<uint8_t>{'!', 0xF9, 4, 1, 2, 3, 4}, Ending::kSilent});
   {
+    // Screen flags 0x80 = 0b1_000_0_000: a global map of 2 entries, black and white; each
+    // image's flags 0x80 = 0b1_0_000_000: a local map of 2 entries.
     std::vector<uint8_t> many = header(0x80);
     many.insert(many.end(), {0, 0, 0, 255, 255, 255});
     for (int image = 0; image < 5000; ++image) {
@@ -260,11 +291,26 @@ std::vector<uint8_t> header89(uint8_t flags) {
   return bytes;
 }
 
+// '!' 0xF9                 extension introducer, label 0xF9 (graphics control)
+// 4                        a sub-block of 4 bytes:
+// flags                      0b111._.... bits 7-5: reserved
+//                            0b...1_11.. bits 4-2: disposal
+//                            0b...._..1. bit 1: user input, not waited for
+//                            0b...._...1 bit 0: transparent index given
+// delay_cs                   the delay in hundredths, low byte first
+// transparent                the transparent index
+// 0                        block terminator
 std::vector<uint8_t> control_bytes(uint8_t flags, uint16_t delay_cs, uint8_t transparent) {
   return {'!', 0xF9, 4, flags, static_cast<uint8_t>(delay_cs), static_cast<uint8_t>(delay_cs >> 8),
           transparent, 0};
 }
 
+// '!' 0xFF                 extension introducer, label 0xFF (application)
+// 11 'NETSCAPE2.0'         a sub-block of 11 bytes: identifier and authentication code
+// 3                        a sub-block of 3 bytes:
+// 1                          the loop sub-block
+// count                      the rounds after the first, low byte first; 0: endless
+// 0                        block terminator
 std::vector<uint8_t> netscape(uint16_t count) {
   return {'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
           3,   1,    static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), 0};
@@ -281,16 +327,23 @@ HostileFile gif89a(const std::string& name, const std::vector<uint8_t>& blocks, 
 std::vector<HostileFile> gif89a_files() {
   std::vector<HostileFile> files;
   const std::vector<uint8_t> image = image_desc(0, 0, 4, 2, 0) + pixels_data(8);
+  // Control flags 0x0D = 0b000_011_0_1: disposal 3, transparent index given.
   files.push_back(gif89a("gif89a-control-and-image", control_bytes(0x0D, 5, 1) + image,
                          Ending::kTrailer));
+  // '!' 0xF9, a sub-block of 5 bytes (flags 0x0D, delay 5 0, transparent index 1, and 9),
+  // block terminator.
   files.push_back(gif89a("gif89a-control-of-5-bytes",
                          std::vector<uint8_t>{'!', 0xF9, 5, 0x0D, 5, 0, 1, 9, 0} + image,
                          Ending::kTrailer));
+  // '!' 0xF9, a sub-block of 3 bytes (0x0D 5 0), a sub-block of 2 bytes (1 1), block
+  // terminator.
   files.push_back(gif89a("gif89a-control-of-3-bytes-and-more-blocks",
                          std::vector<uint8_t>{'!', 0xF9, 3, 0x0D, 5, 0, 2, 1, 1, 0} + image,
                          Ending::kTrailer));
+  // Control flags 0x09 = 0b000_010_0_1: disposal 2, transparent index given.
   files.push_back(gif89a("gif89a-control-before-the-trailer", control_bytes(0x09, 5, 1),
                          Ending::kTrailer));
+  // Control flags 0x10 = 0b000_100_0_0: disposal 4; 0x1C = 0b000_111_0_0: disposal 7.
   files.push_back(gif89a("gif89a-disposals-4-to-7",
                          control_bytes(0x10, 1, 0) + image + control_bytes(0x1C, 1, 0) + image,
                          Ending::kTrailer));
@@ -308,25 +361,32 @@ std::vector<HostileFile> gif89a_files() {
                          std::vector<uint8_t>(loop.begin(), loop.begin() + cut),
                      Ending::kSilent, false, static_cast<std::size_t>(-1), true});
   }
+  // The application block of netscape(), then a sub-block of 2 bytes (1 0) where the loop
+  // sub-block has 3, block terminator.
   files.push_back(gif89a("gif89a-loop-sub-block-too-short",
                          std::vector<uint8_t>{'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
                                               '2', '.', '0', 2, 1, 0, 0} +
                              image,
                          Ending::kTrailer));
+  // The identifier 'XETSCAPE2.0': the same bytes from an application that is not the loop.
   files.push_back(gif89a("gif89a-loop-other-application", [] {
     std::vector<uint8_t> other = netscape(0);
     other[3] = 'X';
     return other;
   }() + image, Ending::kTrailer));
+  // Control flags 0x08 = 0b000_010_0_0: disposal 2.
   files.push_back(gif89a("gif89a-loop-twice", netscape(2) + control_bytes(0x08, 3, 0) + image,
                          Ending::kTrailer));
   files.push_back(gif89a("gif89a-endless-loop-without-delays", netscape(0) + image,
                          Ending::kKeyDuringAnimation));
   files.push_back(gif89a("gif89a-endless-loop-of-nothing", netscape(0), Ending::kKeyDuringAnimation));
+  // Control flags 0x0C = 0b000_011_0_0: disposal 3.
   files.push_back(gif89a("gif89a-endless-loop-disposing-of-its-last-image",
                          netscape(0) + control_bytes(0x0C, 2, 0) + image,
                          Ending::kKeyDuringAnimation));
-  // Boxes of every size at the edges of the 16-bit range, cleared and restored.
+  // Boxes of every size at the edges of the 16-bit range, cleared and restored: control flags
+  // 0x08 and 0x0C dispose to background and to previous; image flags 0x00 and 0x40 draw them
+  // progressive and interlaced.
   std::vector<uint8_t> edges;
   for (const uint16_t left : std::initializer_list<uint16_t>{0, 65535}) {
     for (const uint16_t size : std::initializer_list<uint16_t>{0, 1, 65535}) {
@@ -339,6 +399,7 @@ std::vector<HostileFile> gif89a_files() {
     }
   }
   files.push_back(gif89a("gif89a-disposal-at-the-edges", edges, Ending::kTrailer));
+  // Control flags 0x01 = 0b000_000_0_1: transparent index 255, where the map has 4 entries.
   files.push_back(gif89a("gif89a-transparent-index-above-the-map",
                          control_bytes(0x01, 0, 255) + image_desc(0, 0, 640, 200, 0) +
                              code_stream_data(8, full_table_codes(100)),

@@ -349,6 +349,13 @@ TEST(Animation, ALoopingRoundDisposesOfItsLastImageBeforeTheNext) {
 TEST(Animation, ADamagedControlIsSkipped) {
   GifImage image = filled(0, 0, 4, 4, kRed);
   GifFile file = animation({image});
+  // '!' 0xF9                 extension introducer, label 0xF9 (graphics control)
+  // 5                        a sub-block of 5 bytes where a control has 4:
+  // 0x09 = 0b000_010_0_1       flags: reserved, disposal 2, no user input, transparent
+  // 50 0                       delay 50 hundredths, low byte first
+  // kRed                       transparent index 4
+  // 0                          the fifth byte
+  // 0                        block terminator
   file.extensions_before_images.push_back({'!', 0xF9, 5, 0x09, 50, 0, kRed, 0, 0});
   const Screen shown = screen_after(encode_gif(file), 0);
   EXPECT_EQ(screen_color_at(shown, 0, 0), kRed);
@@ -358,6 +365,11 @@ TEST(Animation, ADamagedControlIsSkipped) {
 TEST(Animation, AControlOrLoopCutShortEndsTheWalkSilently) {
   const std::vector<uint8_t> header = encode_gif(animation({}));
   const std::vector<uint8_t> start(header.begin(), header.end() - 1);  // without the trailer
+  // '!' 0xF9 4 0x09 50: a graphics control's sub-block of 4 cut after its flags (disposal 2,
+  //   transparent) and the delay's low byte;
+  // '!' 0xF9 4 1 2 3 4: its sub-block whole, but no block terminator;
+  // '!' 0xFF 11 'NETSCAPE2.0' 3 1: an application extension's identifier block and the first
+  //   byte of the loop sub-block (1: the loop), cut before the count and the terminator.
   for (const std::vector<uint8_t>& cut :
        {std::vector<uint8_t>{'!', 0xF9, 4, 0x09, 50},
         std::vector<uint8_t>{'!', 0xF9, 4, 1, 2, 3, 4},

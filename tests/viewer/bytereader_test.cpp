@@ -97,6 +97,12 @@ TEST_P(SkipBlocks, ConsumesTheRunUpToItsTerminator) {
   }
 }
 
+// Each run as length bytes and their sub-blocks, then the terminator 0:
+// 3 'a' 'b' 'c' 0       a sub-block of 3 bytes, the terminator
+// 0                     the terminator alone
+// 1 'x' 2 'y' 'z' 0     sub-blocks of 1 and 2 bytes, the terminator
+// 5 'a' 'b'             a sub-block of 5 bytes of which 2 are in the file
+// 2 'a' 'b'             a sub-block of 2 bytes, and the file ends where a length byte is due
 INSTANTIATE_TEST_SUITE_P(
     Runs, SkipBlocks,
     ::testing::Values(SkipCase{{3, 'a', 'b', 'c', 0}, kBlocksSkipped, 5},

@@ -11,6 +11,13 @@
 namespace {
 
 // The smallest file the walker accepts: signature, screen descriptor without a map, trailer.
+// 'G' 'I' 'F' '8' '7' 'a'  signature
+// 64 0                     screen width 64, low byte first
+// 32 0                     screen height 32
+// 0 = 0b0_000_0_000        flags: no global map
+// 0                        background colour index 0
+// 0                        aspect byte, 0: not given
+// ';'                      trailer
 const std::vector<uint8_t> kHeaderAndTrailer{'G', 'I', 'F', '8', '7', 'a', 64, 0, 32, 0,
                                              0,   0,   0,   ';'};
 

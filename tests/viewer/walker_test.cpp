@@ -113,7 +113,11 @@ TEST_F(StreamWalker, ExtensionsAreSkippedWhole) {
   GifFile file;
   file.global_map = ramp_map(1);
   file.images.push_back(small_image(1));
+  // '!' 0xF9            extension introducer, label 0xF9 (graphics control)
+  // 4 'a' 'b' 'c' 'd'    a sub-block of 4 bytes, skipped unread
+  // 0                    block terminator
   file.extensions_before_images.push_back({'!', 0xF9, 4, 'a', 'b', 'c', 'd', 0});
+  // '!' 0xFE 0           extension introducer, label 0xFE (comment), at once the terminator
   file.extensions_before_images.push_back({'!', 0xFE, 0});
   walk(encode_gif(file));
   EXPECT_EQ(color_map_sources.size(), 2u) << "the image after the extensions was read";
@@ -130,15 +134,21 @@ TEST_F(StreamWalker, UnknownSeparatorOrEndOfDataEndsSilently) {
   EXPECT_TRUE(recorded_events.empty()) << "end of data where a separator is due";
 
   reset_program();
-  bytes.push_back(0x00);
-  bytes.push_back(';');
+  bytes.push_back(0x00);  // where a separator is due: neither ',' nor '!' nor ';'
+  bytes.push_back(';');   // a trailer that must not be reached
   walk(bytes);
   EXPECT_TRUE(recorded_events.empty()) << "a 00h separator";
 }
 
+// After the header, '!' alone: the file ends before the extension's label; or '!' 0x01 5 0:
+// label 0x01 (plain text), a sub-block of 5 bytes of which only one is in the file.
 TEST_F(StreamWalker, ExtensionCutShortEndsSilently) {
   for (std::vector<uint8_t> tail : {std::vector<uint8_t>{'!'}, std::vector<uint8_t>{'!', 1, 5, 0}}) {
     reset_program();
+    // 'G' 'I' 'F' '8' '7' 'a'  signature
+    // 1 0 1 0                  screen width 1, height 1, low byte first
+    // 0 = 0b0_000_0_000        flags: no global map
+    // 0 0                      background colour index 0, aspect byte 0
     std::vector<uint8_t> bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0};
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     walk(bytes);
@@ -146,12 +156,22 @@ TEST_F(StreamWalker, ExtensionCutShortEndsSilently) {
   }
 }
 
+// 'G' 'I' 'F' '8' '9' 'a'  signature, refused while GIF89a is not shown
+// 1 0 1 0                  screen width 1, height 1, low byte first
+// 0x80 = 0b1_000_0_000     flags: a global map of 2 entries, not read after the refusal
+// 0 0                      background colour index 0, aspect byte 0
+// ';'                      byte 14: the trailer
 TEST_F(StreamWalker, WrongSignatureIsReportedAndTheWalkGoesOnAtByte14) {
   walk({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, ';'});
   EXPECT_EQ(recorded_events,
             (std::vector<std::string>{"text Error in ReadScreenDesc\n", "beep 440", "key"}));
 }
 
+// 'G' 'I' 'F' '8' '7' 'a'  signature
+// 1 0 1 0                  screen width 1, height 1, low byte first
+// 0x81 = 0b1_000_0_001     flags: a global map of 4 entries
+// 0 0                      background colour index 0, aspect byte 0
+// 255 255 255              entry 0, white; the file ends before entry 1
 TEST_F(StreamWalker, GlobalMapCutShortIsMatchedAsFarAsRead) {
   walk({'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x81, 0, 0, 255, 255, 255});
   EXPECT_EQ(recorded_events, (std::vector<std::string>{"text Error in ReadScreenDesc\n"}));
