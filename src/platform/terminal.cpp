@@ -273,7 +273,7 @@ void install_terminal_signal_handlers() {
 void terminal_text_clear() { write_text(kClear); }
 
 void terminal_text_cursor(int row, int column) {
-  char sequence[24];
+  char sequence[32];  // two numbers of up to 11 characters each
   std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, column + 1);
   write_text(sequence);
 }
