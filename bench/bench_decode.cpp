@@ -46,8 +46,8 @@ struct MemoryReader {
 
 int read_memory(GifFileType* gif, GifByteType* into, int wanted) {
   auto* reader = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t taken =
-      std::min<std::size_t>(reader->bytes->size() - reader->position, static_cast<std::size_t>(wanted));
+  const std::size_t taken = std::min<std::size_t>(reader->bytes->size() - reader->position,
+                                                  static_cast<std::size_t>(wanted));
   std::copy_n(reader->bytes->data() + reader->position, taken, into);
   reader->position += taken;
   return static_cast<int>(taken);
@@ -62,7 +62,8 @@ uint64_t giflib_slurp(const std::vector<uint8_t>& bytes) {
   uint64_t pixels = 0;
   if (DGifSlurp(gif) == GIF_OK) {
     for (int i = 0; i < gif->ImageCount; ++i) {
-      pixels += uint64_t(gif->SavedImages[i].ImageDesc.Width) * gif->SavedImages[i].ImageDesc.Height;
+      pixels +=
+          uint64_t(gif->SavedImages[i].ImageDesc.Width) * gif->SavedImages[i].ImageDesc.Height;
     }
   }
   DGifCloseFile(gif, &error);
@@ -79,8 +80,9 @@ void tavik_walk(const CorpusFile& file, uint8_t vmode) {
 }
 
 void set_rate(benchmark::State& state, uint64_t pixels) {
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_Tavik(benchmark::State& state, const CorpusFile* file, uint8_t vmode) {
@@ -92,9 +94,9 @@ void BM_WorstCase(benchmark::State& state, const CorpusFile* file, uint8_t vmode
   run_path_enabled = runs;
   for (auto _ : state) tavik_walk(*file, vmode);
   run_path_enabled = true;
-  state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(file->bytes.size()) *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["bytes/s"] = benchmark::Counter(
+      static_cast<double>(file->bytes.size()) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
 }
 
 void BM_Giflib(benchmark::State& state, const CorpusFile* file) {
@@ -106,8 +108,8 @@ void BM_Stb(benchmark::State& state, const CorpusFile* file) {
   uint64_t pixels = 0;
   for (auto _ : state) {
     int width = 0, height = 0, channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(file->bytes.data(), static_cast<int>(file->bytes.size()),
-                                             &width, &height, &channels, 0);
+    stbi_uc* decoded = stbi_load_from_memory(
+        file->bytes.data(), static_cast<int>(file->bytes.size()), &width, &height, &channels, 0);
     benchmark::DoNotOptimize(decoded);
     pixels = uint64_t(width) * height;  // stb_image gives the first image only
     stbi_image_free(decoded);
@@ -132,7 +134,9 @@ class TableReporter : public benchmark::ConsoleReporter {
 };
 
 void print_table(const std::map<std::string, double>& rates) {
-  std::printf("\n| File | Tavik (Mpx/s) | Tavik -c (Mpx/s) | giflib (Mpx/s) | stb_image (Mpx/s) | Tavik / giflib |\n");
+  std::printf(
+      "\n| File | Tavik (Mpx/s) | Tavik -c (Mpx/s) | giflib (Mpx/s) | stb_image (Mpx/s) | Tavik / "
+      "giflib |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
   std::vector<double> ratios;
   for (const CorpusFile& file : corpus) {
@@ -151,17 +155,17 @@ void print_table(const std::map<std::string, double>& rates) {
     std::printf("\nTavik / giflib: median %.2f, lowest %.2f\n", ratios[ratios.size() / 2],
                 ratios.front());
   }
-  std::printf("\n| Costliest input | bytes | Tavik (ns per byte) | Tavik -c (ns per byte) "
-              "| per-pixel path | per-pixel path -c |\n");
+  std::printf(
+      "\n| Costliest input | bytes | Tavik (ns per byte) | Tavik -c (ns per byte) "
+      "| per-pixel path | per-pixel path -c |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
   for (const CorpusFile& file : worst_cases) {
     auto per_byte = [&](const std::string& kind) {
       const auto found = rates.find(kind + "/" + file.name);
       return found == rates.end() || found->second <= 0 ? 0.0 : 1e9 / found->second;
     };
-    std::printf("| %s | %zu | %.1f | %.1f | %.1f | %.1f |\n", file.name.c_str(),
-                file.bytes.size(), per_byte("tavik"), per_byte("tavik-c"), per_byte("pixel"),
-                per_byte("pixel-c"));
+    std::printf("| %s | %zu | %.1f | %.1f | %.1f | %.1f |\n", file.name.c_str(), file.bytes.size(),
+                per_byte("tavik"), per_byte("tavik-c"), per_byte("pixel"), per_byte("pixel-c"));
   }
 }
 
@@ -180,7 +184,8 @@ int main(int argc, char** argv) {
   corpus.reserve(paths.size());
   for (const auto& path : paths) {
     std::ifstream in(path, std::ios::binary);
-    CorpusFile file{path.stem().string(), std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+    CorpusFile file{path.stem().string(),
+                    std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
     file.pixels = giflib_slurp(file.bytes);
     corpus.push_back(std::move(file));
   }
@@ -193,8 +198,7 @@ int main(int argc, char** argv) {
     add_memory_file(file.name.c_str(), file.bytes.data(), file.bytes.size());
     benchmark::RegisterBenchmark(("tavik/" + file.name).c_str(), BM_Tavik, &file, uint8_t{0})
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("tavik-c/" + file.name).c_str(), BM_Tavik, &file,
-                                 kColorsOption)
+    benchmark::RegisterBenchmark(("tavik-c/" + file.name).c_str(), BM_Tavik, &file, kColorsOption)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("giflib/" + file.name).c_str(), BM_Giflib, &file)
         ->Unit(benchmark::kMillisecond);

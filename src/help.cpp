@@ -27,7 +27,7 @@ constexpr const char* kHelp =
     "The manual: man tavik (in the source tree: man -l docs/tavik.1).\n";
 
 bool file_exists(const char* name) {
-  struct stat status{};
+  struct stat status {};
   return ::lstat(name, &status) == 0;
 }
 

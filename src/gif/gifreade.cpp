@@ -22,7 +22,9 @@ bool read_record(ByteSource get_byte, std::array<uint8_t, N>& record) {
   return true;
 }
 
-uint16_t word_at(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+uint16_t word_at(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 // 1 shifted left by the bits per pixel in a 16-bit word: 512 to 16384 for 9 to 14 bits,
 // -32768 for 15 and 0 for 16, when the reserved bit 3 is set.

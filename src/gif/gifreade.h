@@ -24,11 +24,13 @@ extern bool Gif89aAccepted;
 extern bool Gif89aSignatureRead;
 
 [[nodiscard]] int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
-                       uint16_t* color_resolution, uint16_t* background, int16_t* num_colors,
-                       ColorMapEntry* color_map, int16_t capacity);
+                                     uint16_t* color_resolution, uint16_t* background,
+                                     int16_t* num_colors, ColorMapEntry* color_map,
+                                     int16_t capacity);
 
-[[nodiscard]] int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top, uint16_t* width,
-                      uint16_t* height, uint16_t* interlaced, int16_t* num_colors,
-                      ColorMapEntry* color_map, int16_t capacity);
+[[nodiscard]] int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top,
+                                    uint16_t* width, uint16_t* height, uint16_t* interlaced,
+                                    int16_t* num_colors, ColorMapEntry* color_map,
+                                    int16_t capacity);
 
 void reset_descriptor_readers();

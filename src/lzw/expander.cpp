@@ -8,8 +8,7 @@
 #include "raster/putcode.h"
 #include "viewer/bytereader.h"
 
-int16_t Code_Size = 0, Clear_Code = 0, End_Code = 0, First_Free = 0, Next_Free = 0,
-        Size_Limit = 0;
+int16_t Code_Size = 0, Clear_Code = 0, End_Code = 0, First_Free = 0, Next_Free = 0, Size_Limit = 0;
 int16_t Bit_Offset = 0, Block_Left = 0;
 std::array<uint8_t, kCodeWindowBytes> Code_Window{};
 int16_t Prev_Code = 0, First_Char = 0;
@@ -47,7 +46,8 @@ bool Refill_Window(int16_t byte_index) {
     }
     // As many bytes as the sub-block and the window allow, straight from the read buffer; a
     // byte at a time through Get_Code when the buffer is due for a read.
-    const int16_t wanted = std::min<int16_t>(Block_Left, static_cast<int16_t>(kCodeWindowBytes - position));
+    const int16_t wanted =
+        std::min<int16_t>(Block_Left, static_cast<int16_t>(kCodeWindowBytes - position));
     int16_t taken = Take_Buffered(Code_Window.data() + position, wanted);
     if (taken == 0) {
       const int16_t byte = Get_Code();

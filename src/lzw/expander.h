@@ -11,8 +11,8 @@ inline constexpr int16_t kMaxCodeSize = 12;
 inline constexpr int16_t kWindowRefillByte = 61;  // a code starting here might reach byte 63
 
 // Results of Next_Code and Expand_Data.
-inline constexpr int16_t kNoMoreCodes = -1;     // the data ran out (or a read failed)
-inline constexpr int16_t kImageEnded = 0;       // Expand_Data met the end code
+inline constexpr int16_t kNoMoreCodes = -1;  // the data ran out (or a read failed)
+inline constexpr int16_t kImageEnded = 0;    // Expand_Data met the end code
 inline constexpr int16_t kNoTableMemory = -2;
 inline constexpr int16_t kBadCodeSize = -3;
 

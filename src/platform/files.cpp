@@ -22,13 +22,13 @@ HeldPipe held_pipe;
 HeldPipe open_pipe;  // the named pipe open now, to be held when it is closed
 
 bool is_pipe(int fd) {
-  struct stat status{};
+  struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 // A directory cannot be read as a file: refused as the open of one would be.
 bool is_directory(int fd) {
-  struct stat status{};
+  struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -104,6 +104,10 @@ int16_t file_read(int16_t handle, uint8_t* buffer, uint16_t count) {
   return file_service->read(handle, buffer, count);
 }
 
-void file_close(int16_t handle) { file_service->close(handle); }
+void file_close(int16_t handle) {
+  file_service->close(handle);
+}
 
-int32_t file_seek(int16_t handle, int32_t offset) { return file_service->seek(handle, offset); }
+int32_t file_seek(int16_t handle, int32_t offset) {
+  return file_service->seek(handle, offset);
+}

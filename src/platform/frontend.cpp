@@ -2,8 +2,8 @@
 
 #include <time.h>
 
-#include "platform/terminal.h"
 #include "platform/modes.h"
+#include "platform/terminal.h"
 
 namespace {
 

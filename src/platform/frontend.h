@@ -11,7 +11,9 @@ inline void ignore_mode(uint8_t, uint8_t) {}
 inline void ignore_clear(uint8_t) {}
 inline void ignore_cursor(int16_t, int16_t) {}
 inline void ignore_text(const char*, std::size_t) {}
-inline bool leave_key_wait(uint8_t*) { return false; }
+inline bool leave_key_wait(uint8_t*) {
+  return false;
+}
 inline void ignore_beep(uint16_t) {}
 inline void nothing() {}
 }  // namespace front_end_defaults

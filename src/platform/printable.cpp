@@ -58,8 +58,8 @@ std::string printable(std::string_view name) {
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     const uint8_t byte = static_cast<uint8_t>(name[i]);
-    const bool c1_in_utf8 = utf8 && byte == 0xC2 && i + 1 < name.size() &&
-                            static_cast<uint8_t>(name[i + 1]) <= 0x9F;
+    const bool c1_in_utf8 =
+        utf8 && byte == 0xC2 && i + 1 < name.size() && static_cast<uint8_t>(name[i + 1]) <= 0x9F;
     if (c1_in_utf8) {
       append_escaped(&out, byte);
       append_escaped(&out, static_cast<uint8_t>(name[++i]));

@@ -19,6 +19,10 @@ void print_problems() {
   problems.clear();
 }
 
-const std::vector<std::string>& reported_problems() { return problems; }
+const std::vector<std::string>& reported_problems() {
+  return problems;
+}
 
-void reset_problems() { problems.clear(); }
+void reset_problems() {
+  problems.clear();
+}

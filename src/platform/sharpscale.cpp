@@ -57,8 +57,8 @@ ImagePlacement place_picture(int columns, int rows, int cell_width_px, int cell_
   return {across.first_cell, down.first_cell, across.image_px, down.image_px, box};
 }
 
-IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px,
-                                int height_px, const PictureBox& box) {
+IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px, int height_px,
+                                const PictureBox& box) {
   IndexedImage image;
   image.width = std::max(width_px, 1);
   image.height = std::max(height_px, 1);

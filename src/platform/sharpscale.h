@@ -18,9 +18,9 @@ PictureBox picture_box(int width_px, int height_px);
 
 // Where an image of the picture goes in a terminal's cell area.
 struct ImagePlacement {
-  int column, row;           // the image's top left cell
-  int width_px, height_px;   // the image
-  PictureBox box;            // the picture in the image
+  int column, row;          // the image's top left cell
+  int width_px, height_px;  // the image
+  PictureBox box;           // the picture in the image
 };
 
 // The image for a cell area of columns by rows cells of cell_width_px by cell_height_px: the
@@ -38,5 +38,5 @@ struct IndexedImage {
 
 // An image of width_px by height_px with the screen in video memory drawn into box by nearest
 // neighbour; the rest is black.
-IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px,
-                                int height_px, const PictureBox& box);
+IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px, int height_px,
+                                const PictureBox& box);

@@ -55,7 +55,8 @@ bool write_png(std::FILE* file, std::string* error) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat first{}, second{};
+  struct stat first {
+  }, second{};
   return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 &&
          ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
@@ -76,7 +77,9 @@ bool write_contents(std::FILE* file, const std::string& path, std::string* error
 
 }  // namespace
 
-void protect_from_snapshot(const std::string& path) { protected_path = path; }
+void protect_from_snapshot(const std::string& path) {
+  protected_path = path;
+}
 
 // Written to a new file beside the path, then renamed over it: a link at the path is replaced,
 // never followed, and a reader or a failure never leaves a half-written file there.

@@ -3,8 +3,8 @@
 
 #include <string>
 
-// A path ending in ".png", in any case, gets a 640 by 200 RGB PNG, any other the raw 65,536 bytes of video
-// memory. Returns false, with the reason in *error, when the file could not be written.
+// A path ending in ".png", in any case, gets a 640 by 200 RGB PNG, any other the raw 65,536 bytes
+// of video memory. Returns false, with the reason in *error, when the file could not be written.
 bool write_snapshot(const std::string& path, std::string* error);
 
 // The file being viewed: a snapshot never replaces it.

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
-#include <poll.h>
 
 #include "platform/settings.h"
 
@@ -91,7 +91,9 @@ void request_redraw() {
   if (redraw_requested != nullptr) redraw_requested();
 }
 
-void handle_resize(int) { request_redraw(); }
+void handle_resize(int) {
+  request_redraw();
+}
 
 void handle_signal(int signal_number) {
   terminal_restore();
@@ -110,7 +112,7 @@ void handle_stop(int) {
   ::sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   std::raise(SIGTSTP);
   // Continued: the continue handler has brought the terminal back.
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handle_stop;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGTSTP, &action, nullptr);
@@ -131,7 +133,7 @@ void handle_continue(int) {
 }
 
 void install_handler(int signal_number, void (*handler)(int)) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
@@ -144,7 +146,9 @@ bool terminal_takes_sequences(const char* const* envp) {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-void terminal_allow_sequences(bool allowed) { sequences_allowed = allowed; }
+void terminal_allow_sequences(bool allowed) {
+  sequences_allowed = allowed;
+}
 
 int terminal_output_fd() {
   if (output_fd == kNotLookedUp) {
@@ -164,7 +168,9 @@ void terminal_write(const char* bytes, std::size_t length) {
   if (fd >= 0) write_all(fd, bytes, length);
 }
 
-void terminal_bell() { terminal_write("\a", 1); }
+void terminal_bell() {
+  terminal_write("\a", 1);
+}
 
 void terminal_hold_input(bool held) {
   if (held) {
@@ -233,7 +239,9 @@ bool terminal_raw_begin(int fd) {
   return raw_wanted_fd != fd && make_raw(fd);
 }
 
-void terminal_raw_end() { undo_raw(); }
+void terminal_raw_end() {
+  undo_raw();
+}
 
 void terminal_enter_graphics_screen() {
   if (terminal_output_fd() < 0) return;
@@ -256,7 +264,9 @@ void terminal_restore() {
   }
 }
 
-void terminal_on_redraw_request(void (*request)()) { redraw_requested = request; }
+void terminal_on_redraw_request(void (*request)()) {
+  redraw_requested = request;
+}
 
 void install_terminal_signal_handlers() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -270,7 +280,9 @@ void install_terminal_signal_handlers() {
   install_handler(SIGCONT, handle_continue);
 }
 
-void terminal_text_clear() { write_text(kClear); }
+void terminal_text_clear() {
+  write_text(kClear);
+}
 
 void terminal_text_cursor(int row, int column) {
   char sequence[32];  // two numbers of up to 11 characters each
@@ -278,5 +290,6 @@ void terminal_text_cursor(int row, int column) {
   write_text(sequence);
 }
 
-void terminal_reset_attributes() { write_text(kResetAttributes); }
-
+void terminal_reset_attributes() {
+  write_text(kResetAttributes);
+}

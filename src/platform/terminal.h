@@ -58,4 +58,3 @@ void terminal_on_redraw_request(void (*request)());
 // restores it while the program is stopped and a continue brings the program's state back;
 // a closed standard output (SIGPIPE) is ignored.
 void install_terminal_signal_handlers();
-

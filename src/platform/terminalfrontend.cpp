@@ -41,8 +41,12 @@ bool terminal_key_wait(uint8_t* key) {
   return true;
 }
 
-void clear_text(uint8_t) { terminal_text_clear(); }
-void place_text_cursor(int16_t row, int16_t column) { terminal_text_cursor(row, column); }
+void clear_text(uint8_t) {
+  terminal_text_clear();
+}
+void place_text_cursor(int16_t row, int16_t column) {
+  terminal_text_cursor(row, column);
+}
 
 }  // namespace
 

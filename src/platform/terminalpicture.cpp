@@ -103,7 +103,8 @@ const char* environment_value(const char* const* envp, std::string_view name) {
 // where they can be read, and the program runs in its foreground: in the background, setting
 // the terminal up or reading from it would stop the program.
 bool input_is_picture_terminal() {
-  struct stat input {}, output {};
+  struct stat input {
+  }, output{};
   const int output_fd = terminal_output_fd();
   return output_fd >= 0 && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
          ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(output_fd, &output) == 0 &&
@@ -126,8 +127,8 @@ std::vector<uint8_t> shown_pixels() {
   const std::vector<uint8_t> rgb = screen_rgb(video_memory);
   std::vector<uint8_t> rgba(static_cast<std::size_t>(kShownWidth) * kShownHeight * 4);
   for (int y = 0; y < kShownHeight; ++y) {
-    const uint8_t* source = &rgb[static_cast<std::size_t>(y * kScreenRows / kShownHeight) *
-                                 kScreenColumns * 3];
+    const uint8_t* source =
+        &rgb[static_cast<std::size_t>(y * kScreenRows / kShownHeight) * kScreenColumns * 3];
     uint8_t* out = &rgba[static_cast<std::size_t>(y) * kShownWidth * 4];
     for (int x = 0; x < kShownWidth; ++x) {
       out[4 * x] = source[3 * x];
@@ -191,7 +192,9 @@ void draw_symbols(const CellSize& size) {
   chafa_canvas_config_unref(config);
 }
 
-int cells_for(int pixels, int cell_px) { return (pixels + cell_px - 1) / cell_px; }
+int cells_for(int pixels, int cell_px) {
+  return (pixels + cell_px - 1) / cell_px;
+}
 
 // The cell area as one image in device pixels (where the terminal takes images that large),
 // the picture sharp and centred in it, black around; it keeps off the last row, so that the
@@ -205,10 +208,10 @@ void draw_image(const CellSize& size) {
     most_width_px = std::min(most_width_px, state.answers.sixel_width_px);
     most_height_px = std::min(most_height_px, state.answers.sixel_height_px);
   }
-  const ImagePlacement placement = place_picture(size.columns, rows, size.cell_width_px,
-                                                 size.cell_height_px, most_width_px, most_height_px);
-  const IndexedImage image = sharp_screen_image(video_memory, placement.width_px,
-                                                placement.height_px, placement.box);
+  const ImagePlacement placement = place_picture(
+      size.columns, rows, size.cell_width_px, size.cell_height_px, most_width_px, most_height_px);
+  const IndexedImage image =
+      sharp_screen_image(video_memory, placement.width_px, placement.height_px, placement.box);
   const int image_columns = cells_for(placement.width_px, size.cell_width_px);
   const int image_rows = cells_for(placement.height_px, size.cell_height_px);
   std::string sequence;
@@ -295,8 +298,8 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
 }
 
 int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
-  return started_ns + std::max(kMinRedrawInterval_ns,
-                               (finished_ns - started_ns) * kRedrawShareOfTime);
+  return started_ns +
+         std::max(kMinRedrawInterval_ns, (finished_ns - started_ns) * kRedrawShareOfTime);
 }
 
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
@@ -318,7 +321,9 @@ void terminal_picture_draw() {
   if (monotonic_ns() >= state.next_draw_ns) draw_if_changed();
 }
 
-void terminal_picture_draw_complete() { draw_if_changed(); }
+void terminal_picture_draw_complete() {
+  draw_if_changed();
+}
 
 void terminal_picture_end() {
   if (state.active && state.drawn_valid && state.mode.kind == PictureKind::kKitty) {
@@ -337,4 +342,6 @@ void terminal_picture_end() {
   }
 }
 
-void terminal_picture_resized() { resized = 1; }
+void terminal_picture_resized() {
+  resized = 1;
+}

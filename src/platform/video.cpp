@@ -10,7 +10,9 @@ namespace {
 void (*leaving_graphics)() = nullptr;
 }  // namespace
 
-void on_leaving_graphics(void (*hook)()) { leaving_graphics = hook; }
+void on_leaving_graphics(void (*hook)()) {
+  leaving_graphics = hook;
+}
 
 void set_video_mode(uint8_t mode) {
   const uint8_t old_mode = video_mode;

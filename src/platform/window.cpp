@@ -160,13 +160,13 @@ void present() {
   if (win.renderer == nullptr || window_lost) return;
   copy_video_memory();
   const SDL_Rect area = shown_area();
-  const int sharp_width = kScreenColumns * std::max(1, (area.w + kScreenColumns - 1) / kScreenColumns);
-  const int sharp_height =
-      kScreenRows * std::max(1, (area.h + kScreenRows - 1) / kScreenRows);
+  const int sharp_width =
+      kScreenColumns * std::max(1, (area.w + kScreenColumns - 1) / kScreenColumns);
+  const int sharp_height = kScreenRows * std::max(1, (area.h + kScreenRows - 1) / kScreenRows);
   if (win.sharp == nullptr || sharp_width != win.sharp_width || sharp_height != win.sharp_height) {
     if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
-    win.sharp = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_TARGET, sharp_width, sharp_height);
+    win.sharp = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  sharp_width, sharp_height);
     win.sharp_width = sharp_width;
     win.sharp_height = sharp_height;
     if (win.sharp != nullptr) SDL_SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
@@ -186,9 +186,18 @@ void present() {
 
 bool is_modifier(SDL_Keycode key) {
   switch (key) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
       return true;
     default:
       return false;
@@ -344,7 +353,9 @@ bool window_display_available(const char* const* envp) {
   return true;
 }
 
-void set_window_picture_name(const std::string& name) { picture_name = name; }
+void set_window_picture_name(const std::string& name) {
+  picture_name = name;
+}
 
 const FrontEnd window_front_end{.name = "window",
                                 .video_mode_set = window_mode_set,

@@ -14,6 +14,8 @@ struct DitherPair {
   uint8_t first, second;  // display colours; the first has the higher number in a mixture
 };
 
+// The tables keep the layout of the table they transcribe, ten entries to a row.
+// clang-format off
 inline constexpr std::array<DitherPair, kDitherEntries> DitherPairs{{
     {0, 0}, {8, 0}, {8, 8}, {7, 0}, {8, 7}, {7, 7}, {15, 0}, {15, 8}, {15, 7}, {15, 15},  // 0-9
     {10, 1}, {11, 10}, {3, 2}, {11, 2}, {11, 6}, {15, 3}, {11, 4}, {7, 3}, {15, 11}, {8, 3},  // 10-19
@@ -60,6 +62,7 @@ inline constexpr std::array<Rgb, kDitherEntries> DitherRGB{{
 // The 16 entries whose two colours are equal, in the order the matcher visits them without "-c".
 inline constexpr std::array<uint8_t, kSolidColors> SolidIndex{
     0, 2, 5, 9, 25, 26, 42, 43, 62, 63, 81, 82, 89, 101, 119, 120};
+// clang-format on
 
 namespace dither_checks {
 
@@ -70,7 +73,9 @@ constexpr int isqrt(int n) {
 }
 
 // Each component of a mixture is the root of the mean of its two colours' squares.
-constexpr int mixture(uint8_t x, uint8_t y) { return isqrt((x * x + y * y) / 2); }
+constexpr int mixture(uint8_t x, uint8_t y) {
+  return isqrt((x * x + y * y) / 2);
+}
 
 constexpr bool mixtures_match_pairs() {
   for (int i = 0; i < kDitherEntries; ++i) {
@@ -94,9 +99,20 @@ constexpr bool holds_pair(int x, int y) {
 
 // Of the 136 unordered pairs, exactly these 14 are left out (each repeats another's mixture).
 constexpr bool holds_all_but_the_fourteen() {
-  constexpr std::array<DitherPair, 14> left_out{{{2, 1}, {4, 1}, {4, 3}, {5, 2}, {5, 3},
-                                                 {10, 9}, {12, 9}, {12, 10}, {12, 11}, {13, 10},
-                                                 {13, 11}, {14, 9}, {14, 11}, {14, 13}}};
+  constexpr std::array<DitherPair, 14> left_out{{{2, 1},
+                                                 {4, 1},
+                                                 {4, 3},
+                                                 {5, 2},
+                                                 {5, 3},
+                                                 {10, 9},
+                                                 {12, 9},
+                                                 {12, 10},
+                                                 {12, 11},
+                                                 {13, 10},
+                                                 {13, 11},
+                                                 {14, 9},
+                                                 {14, 11},
+                                                 {14, 13}}};
   for (int x = 0; x < 16; ++x) {
     for (int y = 0; y <= x; ++y) {
       bool is_left_out = false;

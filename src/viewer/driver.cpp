@@ -52,7 +52,9 @@ void print_closing_banner() {
   console_printf("Tavik comes with no warranty.");
 }
 
-char fold_case(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char fold_case(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Byte by byte over the whole argument; only the letters A to Z are folded.
 bool same_switch(const char* argument, const char* option) {

@@ -11,9 +11,9 @@ extern std::array<char, kGifNameBytes> gif_name;
 extern uint8_t VMode;
 extern int16_t gif_file;
 
-inline constexpr uint8_t kColorsOption = 1;       // "-c": 122 two-pixel mixtures
-inline constexpr uint8_t kHalfWidthOption = 2;    // "-w"
-inline constexpr uint8_t kHalfHeightOption = 4;   // "-h"
+inline constexpr uint8_t kColorsOption = 1;      // "-c": 122 two-pixel mixtures
+inline constexpr uint8_t kHalfWidthOption = 2;   // "-w"
+inline constexpr uint8_t kHalfHeightOption = 4;  // "-h"
 
 // The program's own main: banners, switches, the test open and the viewing. Its result is
 // not used; the process always ends with status 0.

@@ -48,9 +48,10 @@ void report_screen_desc_failure() {
   };
   if (starts_with("GIF89a") && !Gif89aAccepted) {
     const std::string name = printable(gif_name.data());
-    report_unless_explained("a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
-                              "TAVIK_GIF89A=show, or convert it: convert '" + name +
-                              "' GIF87:out.gif");
+    report_unless_explained(
+        "a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
+        "TAVIK_GIF89A=show, or convert it: convert '" +
+        name + "' GIF87:out.gif");
   } else if (starts_with("GIF87a") || starts_with("GIF89a")) {
     report_unless_explained("the file ends inside its screen descriptor");
   } else if (file_bytes_read == 0) {
@@ -67,14 +68,15 @@ void report_image_stop(int16_t stop) {
     // The code size is the last byte the expander took.
     const int root_size = buf_index > 0 ? gif_buffer[static_cast<std::size_t>(buf_index - 1)] : 0;
     report_unless_explained(image + " has a code size of " + std::to_string(root_size) +
-                              ", outside 2 to 9; the rest of the file is not shown");
+                            ", outside 2 to 9; the rest of the file is not shown");
   } else if (stop == kNoTableMemory) {
     report_unless_explained("out of memory in " + image);
   } else if (file_end_reached) {
     report_unless_explained("the file ends in " + image + ", before its trailer");
   } else {
-    report_unless_explained(image + " ends before its end code; the rest of the file is not "
-                              "shown");
+    report_unless_explained(image +
+                            " ends before its end code; the rest of the file is not "
+                            "shown");
   }
 }
 

@@ -59,7 +59,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$cells" -gt 1000 ] ||
-  fail "continued: the picture was not drawn again ($cells cells): $(tmux -L "$tmux_socket" capture-pane -p | grep -v '^ *$')"
+  fail "continued: the picture was not drawn again ($cells cells): $(tmux -L "$tmux_socket" capture-pane -p | grep -v '^ *$'); $(ps -o stat=,wchan=,args= -C tavik)"
 [ "$(pane_flag cursor_flag)" = 0 ] || fail "continued: the cursor is shown"
 tmux -L "$tmux_socket" send-keys q
 sleep 1

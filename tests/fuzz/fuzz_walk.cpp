@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "support/memoryfiles.h"
-#include "support/recording.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "support/hostilefiles.h"
+#include "support/memoryfiles.h"
 #include "support/pathcompare.h"
 #include "support/program.h"
+#include "support/recording.h"
 #include "viewer/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%zu inputs; slowest %.4f s for %zu bytes (%.2f us per byte): %s\n", files.size(),
-              slowest_s, slowest_size, slowest_size ? 1e6 * slowest_s / static_cast<double>(slowest_size) : 0.0,
+              slowest_s, slowest_size,
+              slowest_size ? 1e6 * slowest_s / static_cast<double>(slowest_size) : 0.0,
               slowest.filename().c_str());
   return 0;
 }

@@ -138,8 +138,7 @@ TEST_P(ScreenFlags, GiveTheCountAndConsumeExactlyTheMap) {
 // 0x8F = 0b1_000_1_111  2^16, which is 0 in 16 bits: nothing is read
 INSTANTIATE_TEST_SUITE_P(Flags, ScreenFlags,
                          ::testing::Values(FlagsCase{0x00, 0, 1, 0},  // no map
-                                           FlagsCase{0x87, 256, 1, 256},
-                                           FlagsCase{0xF0, 2, 8, 2},
+                                           FlagsCase{0x87, 256, 1, 256}, FlagsCase{0xF0, 2, 8, 2},
                                            FlagsCase{0x07, 0, 1, 0},  // size bits, no map
                                            FlagsCase{0x88, 512, 1, 512},
                                            FlagsCase{0x8D, 16384, 1, 16384},
@@ -178,8 +177,7 @@ TEST(ScreenDescriptor, Gif89aIsTakenAsGif87aOnlyWhenAccepted) {
 TEST(ScreenDescriptor, CutAtEveryOffset) {
   const std::vector<uint8_t> whole = screen_desc(0x81, map_bytes(4));
   for (std::size_t length = 0; length < whole.size(); ++length) {
-    const ScreenResult r =
-        read_screen(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+    const ScreenResult r = read_screen(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
     EXPECT_EQ(r.result, kDescFailed) << length;
     if (length < 13) {
       EXPECT_EQ(r.width, kUntouched) << "nothing stored before the record is in";

@@ -116,7 +116,9 @@ struct StreamCase {
   bool reads_exactly_the_data;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShortStreams : public Expander, public ::testing::WithParamInterface<StreamCase> {};
 
@@ -172,8 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         //             0b...._110._...._.... code 6 again: 1 1; entry 7 makes codes 4 bits wide
         //             0b0101_...._...._.... code 5, now 4 bits wide: end of information
         // 0x00                              block terminator
-        StreamCase{"RepeatedStringNotYetInTable", {2, 2, 0x8C, 0x5D, 0}, kImageEnded,
-                   {1, 1, 1, 1, 1}, true},
+        StreamCase{"RepeatedStringNotYetInTable",
+                   {2, 2, 0x8C, 0x5D, 0},
+                   kImageEnded,
+                   {1, 1, 1, 1, 1},
+                   true},
         // 0x02                              minimum code size 2: codes start 3 bits wide
         // 0x01                              a sub-block of 1 byte
         // 0x05      = 0b0000_0101
@@ -187,10 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
         //             0b..10_1...           code 5: end of information; bits 6 and 7 unused
         // 0x00                              block terminator
         StreamCase{"ClearThenEnd", {2, 1, 0x2C, 0}, kImageEnded, {}, true},
-        StreamCase{"DoubleClear", codes(2, {{4, 3}, {4, 3}, {1, 3}, {5, 3}}), kImageEnded, {1},
+        StreamCase{
+            "DoubleClear", codes(2, {{4, 3}, {4, 3}, {1, 3}, {5, 3}}), kImageEnded, {1}, true},
+        StreamCase{"CodeSize9StartsWith10BitCodes",
+                   codes(9, {{512, 10}, {300, 10}, {513, 10}}),
+                   kImageEnded,
+                   {300},
                    true},
-        StreamCase{"CodeSize9StartsWith10BitCodes", codes(9, {{512, 10}, {300, 10}, {513, 10}}),
-                   kImageEnded, {300}, true},
         StreamCase{"EndCodeInMovedBytesAfterTerminator", end_code_at_byte_61(), kImageEnded,
                    counting_to(60), true},
         StreamCase{"TerminatorReadByTheLastRefill", end_code_after_a_full_window(), kImageEnded,
@@ -202,18 +210,33 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"CodeSize0", {0, 1, 0, 0}, kBadCodeSize, {}, false},
         StreamCase{"CodeSize255", {255, 1, 0, 0}, kBadCodeSize, {}, false},
         // Damaged data, decoded by the rules in expander.cpp.
-        StreamCase{"NoLeadingClearDecodesAsAfterOne", codes(2, {{1, 3}, {6, 3}, {5, 3}}),
-                   kImageEnded, {1, 1, 1}, true},
-        StreamCase{"CodeAboveNextFreeIsDropped", codes(2, {{4, 3}, {1, 3}, {7, 3}, {2, 3}, {5, 3}}),
-                   kImageEnded, {1, 2}, true},
-        StreamCase{"NonRootFirstCodeIsDropped", codes(2, {{4, 3}, {6, 3}, {2, 3}, {2, 3}, {5, 3}}),
-                   kImageEnded, {2, 2}, true},
-        StreamCase{"CodesRunningPastTheDataEndTheImage", codes(7, {{128, 8}, {1, 8}, {1, 8}}),
-                   kNoMoreCodes, {1, 1}, false},
+        StreamCase{"NoLeadingClearDecodesAsAfterOne",
+                   codes(2, {{1, 3}, {6, 3}, {5, 3}}),
+                   kImageEnded,
+                   {1, 1, 1},
+                   true},
+        StreamCase{"CodeAboveNextFreeIsDropped",
+                   codes(2, {{4, 3}, {1, 3}, {7, 3}, {2, 3}, {5, 3}}),
+                   kImageEnded,
+                   {1, 2},
+                   true},
+        StreamCase{"NonRootFirstCodeIsDropped",
+                   codes(2, {{4, 3}, {6, 3}, {2, 3}, {2, 3}, {5, 3}}),
+                   kImageEnded,
+                   {2, 2},
+                   true},
+        StreamCase{"CodesRunningPastTheDataEndTheImage",
+                   codes(7, {{128, 8}, {1, 8}, {1, 8}}),
+                   kNoMoreCodes,
+                   {1, 1},
+                   false},
         // 0x02 minimum code size 2, then 0x00 the block terminator: no codes at all
         StreamCase{"EmptyData", {2, 0}, kNoMoreCodes, {}, false},
-        StreamCase{"NoTerminatorAtEndOfFile", codes(2, {{4, 3}, {1, 3}}, false), kNoMoreCodes,
-                   {}, false}));
+        StreamCase{"NoTerminatorAtEndOfFile",
+                   codes(2, {{4, 3}, {1, 3}}, false),
+                   kNoMoreCodes,
+                   {},
+                   false}));
 
 TEST_F(Expander, FileEndingAtTheCodeSizeByte) {
   open_data({}, false);
@@ -261,7 +284,9 @@ struct RoundTrip {
   int colors;  // distinct values, drawn at random; 1 gives a flat picture
 };
 
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EncoderRoundTrips : public Expander, public ::testing::WithParamInterface<RoundTrip> {};
 

@@ -30,7 +30,8 @@ std::vector<Tone> tones_in(const std::vector<int16_t>& samples) {
     while (i < samples.size() && samples[i] != 0) ++i;
     if (i == start) break;
     std::size_t crossings = 0;
-    for (std::size_t k = start + 1; k < i; ++k) crossings += (samples[k] > 0) != (samples[k - 1] > 0);
+    for (std::size_t k = start + 1; k < i; ++k)
+      crossings += (samples[k] > 0) != (samples[k - 1] > 0);
     const double seconds = static_cast<double>(i - start) / kToneSampleRate_hz;
     tones.push_back(Tone{i - start, static_cast<double>(crossings) / 2.0 / seconds});
   }

@@ -16,8 +16,14 @@ TEST(PrintableName, EscapesControlCharactersOnly) {
       {"UTF-8 stays", "caf\xc3\xa9-\xe6\x97\xa5.gif", "caf\xc3\xa9-\xe6\x97\xa5.gif"},
       {"escape and bell of an OSC 52", "\x1b]52;c;eA==\x07x.gif", "\\x1b]52;c;eA==\\x07x.gif"},
       {"line feed, tab, delete", "a\nb\tc\x7f", "a\\x0ab\\x09c\\x7f"},
-      {"C1 CSI as UTF-8", "a\xc2\x9b" "31mb", "a\\xc2\\x9b31mb"},
-      {"C1 byte in a name that is not UTF-8", "a\x9b" "31m\xff", "a\\x9b31m\xff"},
+      {"C1 CSI as UTF-8",
+       "a\xc2\x9b"
+       "31mb",
+       "a\\xc2\\x9b31mb"},
+      {"C1 byte in a name that is not UTF-8",
+       "a\x9b"
+       "31m\xff",
+       "a\\x9b31m\xff"},
       {"Latin-1 letters above C1 stay", "\xe9t\xe9", "\xe9t\xe9"},
       {"an escape-like backslash is doubled", "a\\x1b", "a\\\\x1b"},
       {"other backslashes stay", "a\\b", "a\\b"},

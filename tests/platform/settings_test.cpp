@@ -26,8 +26,8 @@ TEST(Settings, ReadFromTheEnvironment) {
 
 TEST(Settings, UnknownValuesAreReportedAndAutoIsUsed) {
   std::string errors;
-  const Settings s = read({"TAVIK_DISPLAY=screen", "TAVIK_TERMINAL=vt52", "TAVIK_DISPLAYX=none"},
-                          &errors);
+  const Settings s =
+      read({"TAVIK_DISPLAY=screen", "TAVIK_TERMINAL=vt52", "TAVIK_DISPLAYX=none"}, &errors);
   EXPECT_EQ(s.display, DisplayChoice::kAuto);
   EXPECT_EQ(s.terminal, TerminalChoice::kAuto);
   EXPECT_NE(errors.find("TAVIK_DISPLAY=screen"), std::string::npos) << errors;

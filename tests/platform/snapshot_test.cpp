@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-
 #include <sys/resource.h>
 
 #include <csignal>
@@ -22,8 +21,8 @@ class Snapshot : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_program();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tavik-snapshot-" + std::to_string(::getpid()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("tavik-snapshot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }

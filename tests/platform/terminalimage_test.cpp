@@ -109,7 +109,8 @@ TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
         // Centred in the whole area within a pixel.
         const int left_px = p.column * 7 + p.box.left, top_px = p.row * 15 + p.box.top;
         ASSERT_LE(std::abs(area_width_px - p.box.width - 2 * left_px), 1) << columns << "x" << rows;
-        ASSERT_LE(std::abs(area_height_px - p.box.height - 2 * top_px), 1) << columns << "x" << rows;
+        ASSERT_LE(std::abs(area_height_px - p.box.height - 2 * top_px), 1)
+            << columns << "x" << rows;
       }
     }
   }
@@ -127,10 +128,9 @@ TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
       for (int x = 0; x < width_px; ++x) {
         const bool inside =
             x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height;
-        const uint8_t expected =
-            inside ? screen_color_at(memory, (x - box.left) * 640 / box.width,
-                                     (y - box.top) * 200 / box.height)
-                   : 0;
+        const uint8_t expected = inside ? screen_color_at(memory, (x - box.left) * 640 / box.width,
+                                                          (y - box.top) * 200 / box.height)
+                                        : 0;
         ASSERT_EQ(image.colors[static_cast<std::size_t>(y) * width_px + x], expected)
             << width_px << "x" << height_px << " at " << x << "," << y;
       }

@@ -19,14 +19,20 @@ TEST(TerminalPicture, ModeFollowsTheTerminalsDescription) {
   const TerminalCase cases[] = {
       {{"TERM=xterm-kitty"}, TerminalChoice::kAuto, PictureKind::kKitty, PictureColors::kTrueColor},
       {{"TERM=tmux-256color"}, TerminalChoice::kAuto, PictureKind::kSymbols, PictureColors::k256},
-      {{"TERM=xterm-256color", "COLORTERM=truecolor"}, TerminalChoice::kAuto, PictureKind::kSymbols,
+      {{"TERM=xterm-256color", "COLORTERM=truecolor"},
+       TerminalChoice::kAuto,
+       PictureKind::kSymbols,
        PictureColors::kTrueColor},
       {{"TERM=linux"}, TerminalChoice::kAuto, PictureKind::kSymbols, PictureColors::k16},
       {{"TERM=mlterm"}, TerminalChoice::kAuto, PictureKind::kSixel, PictureColors::k256},
       {{"TERM=tmux-256color"}, TerminalChoice::kSixel, PictureKind::kSixel, PictureColors::k256},
-      {{"TERM=xterm-kitty"}, TerminalChoice::kSymbols, PictureKind::kSymbols,
+      {{"TERM=xterm-kitty"},
+       TerminalChoice::kSymbols,
+       PictureKind::kSymbols,
        PictureColors::kTrueColor},
-      {{"TERM=xterm-256color"}, TerminalChoice::kIterm, PictureKind::kIterm,
+      {{"TERM=xterm-256color"},
+       TerminalChoice::kIterm,
+       PictureKind::kIterm,
        PictureColors::kTrueColor},
   };
   for (const TerminalCase& c : cases) {
@@ -126,9 +132,9 @@ TEST(TerminalPicture, RedrawsWhileDecodingTakeAFifthOfTheTimeAtMost) {
   constexpr int64_t kMs = 1'000'000;
   const std::array<std::array<int64_t, 3>, 4> cases{{
       // started, finished, next start
-      {0, 1 * kMs, 100 * kMs},          // cheap redraws: ten a second
+      {0, 1 * kMs, 100 * kMs},  // cheap redraws: ten a second
       {0, 20 * kMs, 100 * kMs},
-      {5 * kMs, 45 * kMs, 205 * kMs},   // dearer ones: four fifths of the time left to decoding
+      {5 * kMs, 45 * kMs, 205 * kMs},  // dearer ones: four fifths of the time left to decoding
       {0, 3000 * kMs, 15000 * kMs},
   }};
   for (const auto& [started, finished, next] : cases) {

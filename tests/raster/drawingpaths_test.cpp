@@ -100,8 +100,8 @@ struct Geometry {
 TEST(DrawingPaths, AgreeOnEdgeGeometry) {
   std::vector<Geometry> cases;
   for (const uint16_t left : std::initializer_list<uint16_t>{
-           0, 1, 7, 8, 300, 319, 320, 630, 633, 636, 639, 640, 641, 644, 1000, 32767, 65520, 65528,
-           65531, 65534, 65535}) {
+           0,   1,   7,   8,    300,   319,   320,   630,   633,   636,  639,
+           640, 641, 644, 1000, 32767, 65520, 65528, 65531, 65534, 65535}) {
     for (const uint16_t width : std::initializer_list<uint16_t>{1, 2, 3, 7, 9, 17, 200}) {
       cases.push_back({left, 3, width, 5, false});
     }
@@ -111,7 +111,8 @@ TEST(DrawingPaths, AgreeOnEdgeGeometry) {
     cases.push_back({5, 190, width, 3, true});
   }
   for (uint16_t height = 1; height <= 9; ++height) {
-    for (const uint16_t top : std::initializer_list<uint16_t>{0, 1, 195, 199, 65533}) cases.push_back({2, top, 11, height, true});
+    for (const uint16_t top : std::initializer_list<uint16_t>{0, 1, 195, 199, 65533})
+      cases.push_back({2, top, 11, height, true});
   }
   for (const uint16_t height : std::initializer_list<uint16_t>{199, 200, 201, 250, 401}) {
     cases.push_back({0, 1, 3, height, false});

@@ -76,8 +76,9 @@ TEST(PixelPlacement, NoOptionsRowByRow) {
   ASSERT_EQ(calls.size(), expected.size());
   for (std::size_t i = 0; i < calls.size(); ++i) {
     ASSERT_EQ(calls[i].size(), 1u);
-    EXPECT_EQ(calls[i][0], (PixelCall{static_cast<uint16_t>(i), static_cast<uint16_t>(expected[i].first),
-                                      static_cast<uint16_t>(expected[i].second)}));
+    EXPECT_EQ(calls[i][0],
+              (PixelCall{static_cast<uint16_t>(i), static_cast<uint16_t>(expected[i].first),
+                         static_cast<uint16_t>(expected[i].second)}));
   }
 }
 
@@ -98,7 +99,9 @@ struct ColumnCase {
   std::vector<std::vector<int>> columns;
 };
 
-void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColumnCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PlacementColumns : public ::testing::TestWithParam<ColumnCase> {};
 
@@ -119,8 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"None", 0, 4, {{4}, {5}, {6}, {7}, {8}, {9}}},
         ColumnCase{"HalfWidthLeft0", kHalfWidthOption, 0, {{}, {0}, {}, {1}, {}, {2}}},
         ColumnCase{"HalfWidthLeft2", kHalfWidthOption, 2, {{1}, {}, {2}, {}, {3}, {}}},
-        ColumnCase{"Mixtures", kColorsOption, 1, {{2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}}},
-        ColumnCase{"MixturesHalfWidth", kColorsOption | kHalfWidthOption, 0,
+        ColumnCase{
+            "Mixtures", kColorsOption, 1, {{2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}}},
+        ColumnCase{"MixturesHalfWidth",
+                   kColorsOption | kHalfWidthOption,
+                   0,
                    {{}, {0, 1}, {}, {2, 3}, {}, {4, 5}}}));
 
 TEST(PixelPlacement, InterlacedRowsArriveInPassOrder) {

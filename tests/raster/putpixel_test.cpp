@@ -48,10 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PixelCase{15, 0, 0, 0x0000, 0x80}, PixelCase{8, 1, 0, 0x0000, 0x40},
                       PixelCase{1, 7, 1, 0x2000, 0x01}, PixelCase{2, 8, 2, 0x0051, 0x80},
                       PixelCase{4, 639, 199, 0x3F3F, 0x01}, PixelCase{9, 10, 639, 0x25F1, 0x20},
-                      PixelCase{5, 0, 200, 0x0000, 0x80},     // row 200 is row 0
-                      PixelCase{6, 3, 65535, 0x34F0, 0x10},   // row 135
-                      PixelCase{0, 100, 100, 0x0FAC, 0x08},   // colour 0 clears every plane
-                      PixelCase{31, 5, 3, 0x2050, 0x04}));    // only the low four bits count
+                      PixelCase{5, 0, 200, 0x0000, 0x80},    // row 200 is row 0
+                      PixelCase{6, 3, 65535, 0x34F0, 0x10},  // row 135
+                      PixelCase{0, 100, 100, 0x0FAC, 0x08},  // colour 0 clears every plane
+                      PixelCase{31, 5, 3, 0x2050, 0x04}));   // only the low four bits count
 
 TEST_F(FrameBuffer, ColumnsPastTheScreenAreNotDrawn) {
   for (const uint16_t column : std::initializer_list<uint16_t>{640, 641, 1000, 65535}) {

@@ -15,4 +15,6 @@ int16_t array_source() {
   return source_bytes[source_position++];
 }
 
-std::size_t array_source_consumed() { return source_position; }
+std::size_t array_source_consumed() {
+  return source_position;
+}

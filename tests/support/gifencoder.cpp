@@ -207,7 +207,8 @@ std::vector<uint8_t> encode_gif(const GifFile& file) {
     put_word(bytes, image.height);
     uint8_t image_flags = image.interlaced ? 0x40 : 0;
     if (!image.local_map.empty()) {
-      image_flags = static_cast<uint8_t>(image_flags | 0x80 | (map_bits(image.local_map.size()) - 1));
+      image_flags =
+          static_cast<uint8_t>(image_flags | 0x80 | (map_bits(image.local_map.size()) - 1));
     }
     bytes.push_back(image_flags);
     put_map(bytes, image.local_map);

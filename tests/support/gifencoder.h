@@ -22,8 +22,7 @@ struct LzwOptions {
 std::vector<uint8_t> lzw_image_data(const std::vector<uint8_t>& indexes, const LzwOptions& options);
 
 // The same for a hand-written list of (code, width in bits) pairs.
-std::vector<uint8_t> code_stream_data(int root_size,
-                                      const std::vector<std::pair<int, int>>& codes,
+std::vector<uint8_t> code_stream_data(int root_size, const std::vector<std::pair<int, int>>& codes,
                                       const std::vector<int>& sub_block_sizes = {255},
                                       bool terminator = true);
 

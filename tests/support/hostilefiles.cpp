@@ -15,9 +15,9 @@ const std::vector<uint8_t> kSignature{'G', 'I', 'F', '8', '7', 'a'};
 // 0 0                      background colour index 0, aspect byte 0
 std::vector<uint8_t> header(uint8_t flags, uint16_t width = 64, uint16_t height = 32) {
   std::vector<uint8_t> bytes = kSignature;
-  bytes.insert(bytes.end(), {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                             static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
-                             flags, 0, 0});
+  bytes.insert(bytes.end(),
+               {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), flags, 0, 0});
   return bytes;
 }
 
@@ -30,10 +30,14 @@ std::vector<uint8_t> header(uint8_t flags, uint16_t width = 64, uint16_t height 
 std::vector<uint8_t> image_desc(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
                                 uint8_t flags) {
   return {',',
-          static_cast<uint8_t>(left),  static_cast<uint8_t>(left >> 8),
-          static_cast<uint8_t>(top),   static_cast<uint8_t>(top >> 8),
-          static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-          static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
+          static_cast<uint8_t>(left),
+          static_cast<uint8_t>(left >> 8),
+          static_cast<uint8_t>(top),
+          static_cast<uint8_t>(top >> 8),
+          static_cast<uint8_t>(width),
+          static_cast<uint8_t>(width >> 8),
+          static_cast<uint8_t>(height),
+          static_cast<uint8_t>(height >> 8),
           flags};
 }
 
@@ -138,28 +142,29 @@ std::vector<HostileFile> hostile_files() {
   }
   // Image flags 0x8F = 0b1_0_001_111: 16 bits per pixel; 0x89 = 0b1_0_001_001: a local map of
   // 2^10 entries.
-  files.push_back({"image-flags-reserved-8f", header(0x81) + map_bytes(4) +
-                                                  image_desc(0, 0, 4, 2, 0x8F) + pixels_data(8) +
-                                                  kTrailer,
-                   Ending::kTrailer});  // 16 bits per pixel: a count of 0, so no map is read
-  files.push_back({"image-flags-reserved-89", header(0x81) + map_bytes(4) +
-                                                  image_desc(0, 0, 4, 2, 0x89) + map_bytes(1024) +
-                                                  pixels_data(8) + kTrailer,
+  files.push_back(
+      {"image-flags-reserved-8f",
+       header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0x8F) + pixels_data(8) + kTrailer,
+       Ending::kTrailer});  // 16 bits per pixel: a count of 0, so no map is read
+  files.push_back({"image-flags-reserved-89",
+                   header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0x89) + map_bytes(1024) +
+                       pixels_data(8) + kTrailer,
                    Ending::kTrailer});
   // Screen flags 0x87 = 0b1_000_0_111: a global map of 256 entries, cut after 100.
   const std::vector<uint8_t> global_cut = header(0x87) + map_bytes(100);
   files.push_back({"global-map-cut", global_cut, Ending::kSilent, true});
   // Cut before the separator ',', or after it and 0 to 8 of the image descriptor's 9 bytes.
-  const std::vector<uint8_t> descriptor_cut = header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0);
+  const std::vector<uint8_t> descriptor_cut =
+      header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0);
   for (std::size_t cut = 1; cut <= 10; ++cut) {
-    files.push_back({"image-descriptor-cut-" + std::to_string(cut),
-                     std::vector<uint8_t>(descriptor_cut.begin(),
-                                          descriptor_cut.end() - 10 + cut - 1),
-                     Ending::kSilent});
+    files.push_back(
+        {"image-descriptor-cut-" + std::to_string(cut),
+         std::vector<uint8_t>(descriptor_cut.begin(), descriptor_cut.end() - 10 + cut - 1),
+         Ending::kSilent});
   }
   // Image flags 0x87 = 0b1_0_000_111: a local map of 256 entries, cut after 50.
-  files.push_back({"local-map-cut", header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0x87) +
-                                        map_bytes(50),
+  files.push_back({"local-map-cut",
+                   header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0x87) + map_bytes(50),
                    Ending::kSilent});
   // size: a minimum code size, refused; 1 0: a sub-block of 1 byte; 0: block terminator.
   for (const uint8_t size : std::initializer_list<uint8_t>{0, 1, 10, 255}) {
@@ -209,13 +214,13 @@ std::vector<HostileFile> hostile_files() {
                        one_image(0, 0, width, height, 0, pixels_data(500)), Ending::kTrailer});
     }
   }
-  files.push_back({"left-top-near-65535",
-                   one_image(65530, 65533, 20, 20, 0, pixels_data(400)), Ending::kTrailer});
+  files.push_back({"left-top-near-65535", one_image(65530, 65533, 20, 20, 0, pixels_data(400)),
+                   Ending::kTrailer});
   // Image flags 0x40 = 0b0_1_000_000: interlaced, no local map.
-  files.push_back({"interlaced-height-0", one_image(0, 0, 4, 0, 0x40, pixels_data(8)),
-                   Ending::kTrailer});
-  files.push_back({"interlaced-height-1", one_image(0, 0, 4, 1, 0x40, pixels_data(12)),
-                   Ending::kTrailer});
+  files.push_back(
+      {"interlaced-height-0", one_image(0, 0, 4, 0, 0x40, pixels_data(8)), Ending::kTrailer});
+  files.push_back(
+      {"interlaced-height-1", one_image(0, 0, 4, 1, 0x40, pixels_data(12)), Ending::kTrailer});
   // '!' 0xF9: a graphics control; 4 1 2 3 4: its sub-block of 4 bytes; the file ends where
   // the block terminator is due.
   files.push_back({"extension-without-terminator",
@@ -226,8 +231,9 @@ std::vector<HostileFile> hostile_files() {
     std::vector<uint8_t> many = header(0x80);
     many.insert(many.end(), {0, 0, 0, 255, 255, 255});
     for (int image = 0; image < 5000; ++image) {
-      many = many + image_desc(static_cast<uint16_t>(image % 640), static_cast<uint16_t>(image / 640),
-                               1, 1, 0x80) +
+      many = many +
+             image_desc(static_cast<uint16_t>(image % 640), static_cast<uint16_t>(image / 640), 1,
+                        1, 0x80) +
              map_bytes(2) + pixels_data(1);
     }
     files.push_back({"five-thousand-images-with-local-maps", many + kTrailer, Ending::kTrailer});
@@ -238,7 +244,8 @@ std::vector<HostileFile> hostile_files() {
     GifImage image;
     image.width = 640;
     image.height = 200;
-    for (int i = 0; i < 640 * 200; ++i) image.pixels.push_back(static_cast<uint8_t>(i * 7919 % 251));
+    for (int i = 0; i < 640 * 200; ++i)
+      image.pixels.push_back(static_cast<uint8_t>(i * 7919 % 251));
     big.images.push_back(image);
     const std::vector<uint8_t> bytes = encode_gif(big);
     files.push_back({"read-error-mid-file", bytes, Ending::kFailedRead, false, bytes.size() / 2});
@@ -255,7 +262,8 @@ std::vector<HostileFile> valid_files() {
     image.left = static_cast<uint16_t>(bits);
     image.width = 16;
     image.height = 10;
-    for (int i = 0; i < 160; ++i) image.pixels.push_back(static_cast<uint8_t>((i / 5) % (1 << bits)));
+    for (int i = 0; i < 160; ++i)
+      image.pixels.push_back(static_cast<uint8_t>((i / 5) % (1 << bits)));
     image.lzw.root_size = std::max(bits, 2);
     image.interlaced = bits % 2 == 0;
     file.images.push_back(image);
@@ -301,8 +309,14 @@ std::vector<uint8_t> header89(uint8_t flags) {
 // transparent                the transparent index
 // 0                        block terminator
 std::vector<uint8_t> control_bytes(uint8_t flags, uint16_t delay_cs, uint8_t transparent) {
-  return {'!', 0xF9, 4, flags, static_cast<uint8_t>(delay_cs), static_cast<uint8_t>(delay_cs >> 8),
-          transparent, 0};
+  return {'!',
+          0xF9,
+          4,
+          flags,
+          static_cast<uint8_t>(delay_cs),
+          static_cast<uint8_t>(delay_cs >> 8),
+          transparent,
+          0};
 }
 
 // '!' 0xFF                 extension introducer, label 0xFF (application)
@@ -312,14 +326,35 @@ std::vector<uint8_t> control_bytes(uint8_t flags, uint16_t delay_cs, uint8_t tra
 // count                      the rounds after the first, low byte first; 0: endless
 // 0                        block terminator
 std::vector<uint8_t> netscape(uint16_t count) {
-  return {'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-          3,   1,    static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), 0};
+  return {'!',
+          0xFF,
+          11,
+          'N',
+          'E',
+          'T',
+          'S',
+          'C',
+          'A',
+          'P',
+          'E',
+          '2',
+          '.',
+          '0',
+          3,
+          1,
+          static_cast<uint8_t>(count),
+          static_cast<uint8_t>(count >> 8),
+          0};
 }
 
 // A GIF89a file of a global map of 4, the given blocks and the trailer.
 HostileFile gif89a(const std::string& name, const std::vector<uint8_t>& blocks, Ending ending) {
-  return {name, header89(0x81) + map_bytes(4) + blocks + kTrailer, ending, false,
-          static_cast<std::size_t>(-1), true};
+  return {name,
+          header89(0x81) + map_bytes(4) + blocks + kTrailer,
+          ending,
+          false,
+          static_cast<std::size_t>(-1),
+          true};
 }
 
 }  // namespace
@@ -328,8 +363,8 @@ std::vector<HostileFile> gif89a_files() {
   std::vector<HostileFile> files;
   const std::vector<uint8_t> image = image_desc(0, 0, 4, 2, 0) + pixels_data(8);
   // Control flags 0x0D = 0b000_011_0_1: disposal 3, transparent index given.
-  files.push_back(gif89a("gif89a-control-and-image", control_bytes(0x0D, 5, 1) + image,
-                         Ending::kTrailer));
+  files.push_back(
+      gif89a("gif89a-control-and-image", control_bytes(0x0D, 5, 1) + image, Ending::kTrailer));
   // '!' 0xF9, a sub-block of 5 bytes (flags 0x0D, delay 5 0, transparent index 1, and 9),
   // block terminator.
   files.push_back(gif89a("gif89a-control-of-5-bytes",
@@ -341,8 +376,8 @@ std::vector<HostileFile> gif89a_files() {
                          std::vector<uint8_t>{'!', 0xF9, 3, 0x0D, 5, 0, 2, 1, 1, 0} + image,
                          Ending::kTrailer));
   // Control flags 0x09 = 0b000_010_0_1: disposal 2, transparent index given.
-  files.push_back(gif89a("gif89a-control-before-the-trailer", control_bytes(0x09, 5, 1),
-                         Ending::kTrailer));
+  files.push_back(
+      gif89a("gif89a-control-before-the-trailer", control_bytes(0x09, 5, 1), Ending::kTrailer));
   // Control flags 0x10 = 0b000_100_0_0: disposal 4; 0x1C = 0b000_111_0_0: disposal 7.
   files.push_back(gif89a("gif89a-disposals-4-to-7",
                          control_bytes(0x10, 1, 0) + image + control_bytes(0x1C, 1, 0) + image,
@@ -356,10 +391,10 @@ std::vector<HostileFile> gif89a_files() {
   }
   for (std::size_t cut = 1; cut < 19; ++cut) {
     const std::vector<uint8_t> loop = netscape(0);
-    files.push_back({"gif89a-loop-cut-" + std::to_string(cut),
-                     header89(0x81) + map_bytes(4) +
-                         std::vector<uint8_t>(loop.begin(), loop.begin() + cut),
-                     Ending::kSilent, false, static_cast<std::size_t>(-1), true});
+    files.push_back(
+        {"gif89a-loop-cut-" + std::to_string(cut),
+         header89(0x81) + map_bytes(4) + std::vector<uint8_t>(loop.begin(), loop.begin() + cut),
+         Ending::kSilent, false, static_cast<std::size_t>(-1), true});
   }
   // The application block of netscape(), then a sub-block of 2 bytes (1 0) where the loop
   // sub-block has 3, block terminator.
@@ -369,17 +404,22 @@ std::vector<HostileFile> gif89a_files() {
                              image,
                          Ending::kTrailer));
   // The identifier 'XETSCAPE2.0': the same bytes from an application that is not the loop.
-  files.push_back(gif89a("gif89a-loop-other-application", [] {
-    std::vector<uint8_t> other = netscape(0);
-    other[3] = 'X';
-    return other;
-  }() + image, Ending::kTrailer));
+  files.push_back(gif89a(
+      "gif89a-loop-other-application",
+      [] {
+        std::vector<uint8_t> other = netscape(0);
+        other[3] = 'X';
+        return other;
+      }() +
+          image,
+      Ending::kTrailer));
   // Control flags 0x08 = 0b000_010_0_0: disposal 2.
   files.push_back(gif89a("gif89a-loop-twice", netscape(2) + control_bytes(0x08, 3, 0) + image,
                          Ending::kTrailer));
   files.push_back(gif89a("gif89a-endless-loop-without-delays", netscape(0) + image,
                          Ending::kKeyDuringAnimation));
-  files.push_back(gif89a("gif89a-endless-loop-of-nothing", netscape(0), Ending::kKeyDuringAnimation));
+  files.push_back(
+      gif89a("gif89a-endless-loop-of-nothing", netscape(0), Ending::kKeyDuringAnimation));
   // Control flags 0x0C = 0b000_011_0_0: disposal 3.
   files.push_back(gif89a("gif89a-endless-loop-disposing-of-its-last-image",
                          netscape(0) + control_bytes(0x0C, 2, 0) + image,
@@ -392,8 +432,8 @@ std::vector<HostileFile> gif89a_files() {
     for (const uint16_t size : std::initializer_list<uint16_t>{0, 1, 65535}) {
       for (const uint8_t flags : std::initializer_list<uint8_t>{0x00, 0x40}) {
         for (const uint8_t disposal : std::initializer_list<uint8_t>{0x08, 0x0C}) {
-          edges = edges + control_bytes(disposal, 0, 0) + image_desc(left, left, size, size, flags) +
-                  pixels_data(30);
+          edges = edges + control_bytes(disposal, 0, 0) +
+                  image_desc(left, left, size, size, flags) + pixels_data(30);
         }
       }
     }

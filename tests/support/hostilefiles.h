@@ -9,9 +9,9 @@
 #include <vector>
 
 enum class Ending {
-  kTrailer,    // the walk reaches the trailer: one beep of 440, one key wait
-  kSilent,     // the walk ends early: no beep, no key wait
-  kFailedRead,  // a failed read: one beep of 1331, no key wait
+  kTrailer,             // the walk reaches the trailer: one beep of 440, one key wait
+  kSilent,              // the walk ends early: no beep, no key wait
+  kFailedRead,          // a failed read: one beep of 1331, no key wait
   kKeyDuringAnimation,  // a key ends an endless animation: one beep of 440, no key wait
 };
 
@@ -22,12 +22,14 @@ struct HostileFile {
   std::string name;
   std::vector<uint8_t> bytes;
   Ending ending;
-  bool header_error = false;  // "Error in ReadScreenDesc" is printed
+  bool header_error = false;                                // "Error in ReadScreenDesc" is printed
   std::size_t fail_at_byte = static_cast<std::size_t>(-1);  // an injected read error
   bool gif89a = false;  // a GIF89a file: with TAVIK_GIF89A=show its header is no error
 };
 
-inline void PrintTo(const HostileFile& file, std::ostream* os) { *os << file.name; }
+inline void PrintTo(const HostileFile& file, std::ostream* os) {
+  *os << file.name;
+}
 
 std::vector<HostileFile> hostile_files();
 

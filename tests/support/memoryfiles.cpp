@@ -109,7 +109,9 @@ void add_memory_file(const char* name, const uint8_t* data, std::size_t size,
   memory_files.push_back(MemoryFile{name, data, size, fail_at_byte});
 }
 
-int open_file_count() { return open_count; }
+int open_file_count() {
+  return open_count;
+}
 
 void reset_files() {
   file_service = &memory_files_service;

@@ -37,10 +37,11 @@ bool note_key_wait(uint8_t* key) {
   *key = 0;
   return true;
 }
-void note_beep(uint16_t divisor) { note(("beep " + std::to_string(divisor)).c_str()); }
+void note_beep(uint16_t divisor) {
+  note(("beep " + std::to_string(divisor)).c_str());
+}
 
-const FrontEnd tracing_front_end{
-    .name = "tracing", .key_wait = note_key_wait, .beeped = note_beep};
+const FrontEnd tracing_front_end{.name = "tracing", .key_wait = note_key_wait, .beeped = note_beep};
 
 void note_and_match_colours() {
   note("colour map");

@@ -49,8 +49,12 @@ bool record_key_pause(uint32_t duration_ms) {
   recorded_clock_ms = end_ms;
   return false;
 }
-int64_t record_clock() { return recorded_clock_ms; }
-void record_refresh() { recorded_clock_ms += recorded_refresh_ms; }
+int64_t record_clock() {
+  return recorded_clock_ms;
+}
+void record_refresh() {
+  recorded_clock_ms += recorded_refresh_ms;
+}
 const FrontEnd recording_front_end{.name = "recording",
                                    .video_mode_set = record_mode,
                                    .screen_cleared = record_clear,

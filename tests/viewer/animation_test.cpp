@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "support/memoryfiles.h"
-#include "support/recording.h"
 #include "platform/screenimage.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "support/gifencoder.h"
+#include "support/memoryfiles.h"
 #include "support/program.h"
+#include "support/recording.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
 #include "viewer/walker.h"

@@ -4,8 +4,8 @@
 
 #include "platform/files.h"
 #include "support/memoryfiles.h"
-#include "support/recording.h"
 #include "support/program.h"
+#include "support/recording.h"
 #include "viewer/driver.h"
 
 namespace {
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SkipCase{{3, 'a', 'b', 'c', 0}, kBlocksSkipped, 5},
                       SkipCase{{0}, kBlocksSkipped, 1},
                       SkipCase{{1, 'x', 2, 'y', 'z', 0}, kBlocksSkipped, 6},
-                      SkipCase{{5, 'a', 'b'}, kBlocksCutShort, 0},     // ends inside a block
-                      SkipCase{{2, 'a', 'b'}, kBlocksCutShort, 0},     // ends at a length byte
+                      SkipCase{{5, 'a', 'b'}, kBlocksCutShort, 0},  // ends inside a block
+                      SkipCase{{2, 'a', 'b'}, kBlocksCutShort, 0},  // ends at a length byte
                       SkipCase{{}, kBlocksCutShort, 0}));
 
 TEST_F(ByteReader, BeepWaitSoundsTheTrailerToneAndReturnsTheKey) {

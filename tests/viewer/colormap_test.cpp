@@ -23,7 +23,8 @@ TEST(DitherTable, SolidEntriesCarryTheirColoursOwnValue) {
     EXPECT_TRUE(same(DitherRGB[entry], kDisplayColors[pair.first])) << int{entry};
   }
   const uint8_t colors_in_order[] = {0, 8, 7, 15, 3, 11, 1, 9, 5, 13, 4, 12, 6, 14, 2, 10};
-  for (int j = 0; j < kSolidColors; ++j) EXPECT_EQ(DitherPairs[SolidIndex[j]].first, colors_in_order[j]);
+  for (int j = 0; j < kSolidColors; ++j)
+    EXPECT_EQ(DitherPairs[SolidIndex[j]].first, colors_in_order[j]);
 }
 
 TEST(DitherTable, PairsAndMixturesAreEachUnique) {
@@ -42,9 +43,10 @@ TEST(DitherTable, NamedEntries) {
   const struct {
     int entry, first, second;
     Rgb rgb;
-  } cases[] = {{0, 0, 0, {0, 0, 0}},       {1, 8, 0, {60, 60, 60}},       {4, 8, 7, {134, 134, 134}},
-               {9, 15, 15, {255, 255, 255}}, {14, 11, 6, {134, 190, 180}}, {58, 13, 8, {190, 85, 190}},
-               {89, 6, 6, {170, 85, 0}},    {121, 10, 3, {60, 216, 134}}};
+  } cases[] = {{0, 0, 0, {0, 0, 0}},         {1, 8, 0, {60, 60, 60}},
+               {4, 8, 7, {134, 134, 134}},   {9, 15, 15, {255, 255, 255}},
+               {14, 11, 6, {134, 190, 180}}, {58, 13, 8, {190, 85, 190}},
+               {89, 6, 6, {170, 85, 0}},     {121, 10, 3, {60, 216, 134}}};
   for (const auto& c : cases) {
     EXPECT_EQ(DitherPairs[c.entry].first, c.first) << c.entry;
     EXPECT_EQ(DitherPairs[c.entry].second, c.second) << c.entry;
@@ -54,8 +56,8 @@ TEST(DitherTable, NamedEntries) {
 
 struct MatchCase {
   Rgb color;
-  std::optional<ColrMapEntry> solid;     // without "-c"
-  std::optional<ColrMapEntry> mixture;   // with "-c"
+  std::optional<ColrMapEntry> solid;    // without "-c"
+  std::optional<ColrMapEntry> mixture;  // with "-c"
 };
 
 void PrintTo(const MatchCase& c, std::ostream* os) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "support/memoryfiles.h"
-#include "support/recording.h"
 #include "platform/textscreen.h"
+#include "support/memoryfiles.h"
 #include "support/program.h"
+#include "support/recording.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ namespace {
 // 0                        background colour index 0
 // 0                        aspect byte, 0: not given
 // ';'                      trailer
-const std::vector<uint8_t> kHeaderAndTrailer{'G', 'I', 'F', '8', '7', 'a', 64, 0, 32, 0,
-                                             0,   0,   0,   ';'};
+const std::vector<uint8_t> kHeaderAndTrailer{'G', 'I', 'F', '8', '7', 'a', 64,
+                                             0,   32,  0,   0,   0,   0,   ';'};
 
 const char* const kUsage[] = {
     " USAGE: Tavik name.GIF -c -w -h",
@@ -138,22 +138,18 @@ TEST_P(Switches, SetFlagsOrPrintUsage) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Switches,
-    ::testing::Values(SwitchCase{{"pic.gif"}, false, 0}, SwitchCase{{"pic.gif", "-c"}, false, 1},
-                      SwitchCase{{"pic.gif", "-W"}, false, 2},
-                      SwitchCase{{"pic.gif", "-h"}, false, 4},
-                      SwitchCase{{"pic.gif", "-C", "-h"}, false, 5},
-                      SwitchCase{{"pic.gif", "-c", "-c"}, false, 1},
-                      SwitchCase{{"pic.gif", "-h", "-w", "-c"}, false, 7},
-                      SwitchCase{{"-c"}, false, 0},  // the first argument is always the name
-                      SwitchCase{{"pic.gif", "-x"}, true, 0},
-                      SwitchCase{{"pic.gif", "-cw"}, true, 0},
-                      SwitchCase{{"pic.gif", "-c2"}, true, 0},
-                      SwitchCase{{"pic.gif", "c"}, true, 0},
-                      SwitchCase{{"pic.gif", "--c"}, true, 0},
-                      SwitchCase{{"pic.gif", ""}, true, 0},
-                      SwitchCase{{"pic.gif", "-c", "junk"}, true, 0},
-                      SwitchCase{{"-c", "pic.gif"}, true, 0},
-                      SwitchCase{{"pic.gif", "-\xc3\xa7"}, true, 0}));  // only A to Z fold
+    ::testing::Values(
+        SwitchCase{{"pic.gif"}, false, 0}, SwitchCase{{"pic.gif", "-c"}, false, 1},
+        SwitchCase{{"pic.gif", "-W"}, false, 2}, SwitchCase{{"pic.gif", "-h"}, false, 4},
+        SwitchCase{{"pic.gif", "-C", "-h"}, false, 5},
+        SwitchCase{{"pic.gif", "-c", "-c"}, false, 1},
+        SwitchCase{{"pic.gif", "-h", "-w", "-c"}, false, 7},
+        SwitchCase{{"-c"}, false, 0},  // the first argument is always the name
+        SwitchCase{{"pic.gif", "-x"}, true, 0}, SwitchCase{{"pic.gif", "-cw"}, true, 0},
+        SwitchCase{{"pic.gif", "-c2"}, true, 0}, SwitchCase{{"pic.gif", "c"}, true, 0},
+        SwitchCase{{"pic.gif", "--c"}, true, 0}, SwitchCase{{"pic.gif", ""}, true, 0},
+        SwitchCase{{"pic.gif", "-c", "junk"}, true, 0}, SwitchCase{{"-c", "pic.gif"}, true, 0},
+        SwitchCase{{"pic.gif", "-\xc3\xa7"}, true, 0}));  // only A to Z fold
 
 TEST_F(ProgramDriver, ViewingSwitchesToGraphicsAndBackAndClosesTheFile) {
   add_file("pic.gif", kHeaderAndTrailer);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "support/memoryfiles.h"
-#include "support/recording.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "support/hostilefiles.h"
+#include "support/memoryfiles.h"
 #include "support/program.h"
+#include "support/recording.h"
 #include "viewer/driver.h"
 
 namespace {
@@ -68,7 +68,9 @@ void view_every_way(const HostileFile& file, bool refused_too) {
   }
 }
 
-TEST_P(HostileFiles, EndTheViewingAsTheyCallFor) { view_every_way(GetParam(), true); }
+TEST_P(HostileFiles, EndTheViewingAsTheyCallFor) {
+  view_every_way(GetParam(), true);
+}
 
 class HostileGif89aFiles : public ::testing::TestWithParam<HostileFile> {};
 
@@ -78,7 +80,6 @@ TEST_P(HostileGif89aFiles, EndTheViewingAsTheyCallForWhenShown) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(hostile_files()), test_name);
 INSTANTIATE_TEST_SUITE_P(WellFormed, HostileFiles, ::testing::ValuesIn(valid_files()), test_name);
-INSTANTIATE_TEST_SUITE_P(Files, HostileGif89aFiles, ::testing::ValuesIn(gif89a_files()),
-                         test_name);
+INSTANTIATE_TEST_SUITE_P(Files, HostileGif89aFiles, ::testing::ValuesIn(gif89a_files()), test_name);
 
 }  // namespace

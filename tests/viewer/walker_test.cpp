@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "support/memoryfiles.h"
-#include "support/recording.h"
 #include "platform/screenimage.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "support/gifencoder.h"
+#include "support/memoryfiles.h"
 #include "support/program.h"
+#include "support/recording.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
 
@@ -22,7 +22,9 @@ struct GeometryCase {
   uint16_t left_edge, right_edge, top_edge, bottom_edge;
 };
 
-void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ImageGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -63,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"RightEdgeWraps", 0, 65535, 65535, 2, 3, 65535, 0, 65535, 1}));
 
 std::vector<uint8_t> color_map_sources;
-void record_color_map_source() { color_map_sources.push_back(ColorMapSource); }
+void record_color_map_source() {
+  color_map_sources.push_back(ColorMapSource);
+}
 
 class StreamWalker : public ::testing::Test {
  protected:
@@ -143,7 +147,8 @@ TEST_F(StreamWalker, UnknownSeparatorOrEndOfDataEndsSilently) {
 // After the header, '!' alone: the file ends before the extension's label; or '!' 0x01 5 0:
 // label 0x01 (plain text), a sub-block of 5 bytes of which only one is in the file.
 TEST_F(StreamWalker, ExtensionCutShortEndsSilently) {
-  for (std::vector<uint8_t> tail : {std::vector<uint8_t>{'!'}, std::vector<uint8_t>{'!', 1, 5, 0}}) {
+  for (std::vector<uint8_t> tail :
+       {std::vector<uint8_t>{'!'}, std::vector<uint8_t>{'!', 1, 5, 0}}) {
     reset_program();
     // 'G' 'I' 'F' '8' '7' 'a'  signature
     // 1 0 1 0                  screen width 1, height 1, low byte first
@@ -186,7 +191,8 @@ TEST_F(StreamWalker, ReadErrorMidFileBeepsOnceAndTheViewingEnds) {
   image.width = 300;
   image.height = 200;
   image.pixels.resize(300 * 200);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i * 31 / 7);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<uint8_t>(i * 31 / 7);
   image.lzw.root_size = 8;
   file.images.push_back(image);
   const std::vector<uint8_t> bytes = encode_gif(file);
