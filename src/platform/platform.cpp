@@ -30,7 +30,9 @@ const FrontEnd* choose_front_end(DisplayChoice choice, const char* const* envp) 
       return &none_front_end;
     case DisplayChoice::kWindow:
       if (window_display_available(envp)) return &window_front_end;
-      std::fputs("tavik: no window can be opened on this display; using the terminal\n", stderr);
+      std::fprintf(stderr,
+                   "tavik: no window can be opened on this display (%s); using the terminal\n",
+                   window_unavailable_reason().c_str());
       return terminal_or_none();
     case DisplayChoice::kAuto:
       if (window_display_available(envp)) return &window_front_end;

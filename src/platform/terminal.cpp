@@ -40,8 +40,11 @@ constexpr char kResetAttributes[] = "\x1b[0m";
 // What a resize or a continue asks of whoever draws on the terminal; set before the signal
 // handlers are installed.
 void (*redraw_requested)() = nullptr;
-// Set with each such request, so that a key wait that begins after it draws again first.
+// Set with each such request, and a byte written to the wake pipe: the signal may be handled on
+// a thread of a library's (chafa draws with worker threads), which leaves the key wait's read
+// on the main thread uninterrupted, so the wait watches the pipe too.
 volatile sig_atomic_t redraw_pending = 0;
+int wake_pipe[2] = {-1, -1};
 
 void write_all(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -89,6 +92,20 @@ void apply_alternate_screen() {
 void request_redraw() {
   redraw_pending = 1;
   if (redraw_requested != nullptr) redraw_requested();
+  if (wake_pipe[1] >= 0) {
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], &wake, 1);
+  }
+}
+
+// Empties the wake pipe; true when a redraw was asked for since the last time.
+bool take_redraw_request() {
+  char bytes[16];
+  while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  const bool pending = redraw_pending != 0;
+  redraw_pending = 0;
+  return pending;
 }
 
 void handle_resize(int) {
@@ -214,24 +231,26 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) return true;
   // Input held raw for graphics mode stays so; any other terminal is raw for this one read.
   const bool raw_here = raw_wanted_fd != fd && make_raw(fd);
-  ssize_t got;
+  bool got_key = false;
   for (;;) {
-    // A resize or a continue that came while the picture was still being drawn.
-    if (redraw_pending && on_interrupt != nullptr) {
-      redraw_pending = 0;
-      on_interrupt();
+    // A resize or a continue, perhaps while the picture was still being drawn.
+    if (take_redraw_request()) {
+      // A shell may set its own modes again when it continues the program.
+      if (raw_wanted_fd == fd) ::tcsetattr(fd, TCSANOW, &raw_termios);
+      if (on_interrupt != nullptr) on_interrupt();
     }
-    got = ::read(fd, key, 1);
-    if (got >= 0 || errno != EINTR) break;
-    // A shell may set its own modes again when it continues the program.
-    if (raw_wanted_fd == fd) ::tcsetattr(fd, TCSANOW, &raw_termios);
-    if (on_interrupt != nullptr) {
-      redraw_pending = 0;
-      on_interrupt();
-    }
+    pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (watched[0].revents == 0) continue;  // only the wake pipe
+    const ssize_t got = ::read(fd, key, 1);
+    if (got < 0 && errno == EINTR) continue;
+    got_key = got == 1;
+    break;
   }
   if (raw_here) undo_raw();
-  return got == 1;
+  return got_key;
 }
 
 bool terminal_raw_begin(int fd) {
@@ -269,6 +288,9 @@ void terminal_on_redraw_request(void (*request)()) {
 }
 
 void install_terminal_signal_handlers() {
+  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     install_handler(signal_number, handle_signal);
   }

@@ -39,6 +39,7 @@ std::string picture_name;
 bool have_terminal = false;
 
 bool video_started = false;
+std::string unavailable_reason;
 // Set when the display reports an error about the window, as when another program destroys it.
 volatile bool window_lost = false;
 
@@ -65,15 +66,20 @@ bool start_video(const char* const* envp) {
   const bool driver_asked = lookup(envp, "SDL_VIDEODRIVER") != nullptr;
   if (!driver_asked && lookup(envp, "DISPLAY") == nullptr &&
       lookup(envp, "WAYLAND_DISPLAY") == nullptr) {
+    unavailable_reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
   // Without this SDL falls back to an offscreen driver and reports success with no display.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   QuietStandardError quiet;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    unavailable_reason = SDL_GetError();
+    return false;
+  }
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (!driver_asked && (driver == "offscreen" || driver == "dummy")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unavailable_reason = "SDL found no display, only its " + driver + " driver";
     return false;
   }
   if (driver == "x11") survive_lost_window();
@@ -347,10 +353,17 @@ void window_shut_down() {
 bool window_display_available(const char* const* envp) {
   if (!start_video(envp)) return false;
   SDL_Window* probe = SDL_CreateWindow("Tavik", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) return false;
+  if (probe == nullptr) {
+    unavailable_reason = SDL_GetError();
+    return false;
+  }
   SDL_DestroyWindow(probe);
   have_terminal = terminal_output_fd() >= 0;
   return true;
+}
+
+const std::string& window_unavailable_reason() {
+  return unavailable_reason;
 }
 
 void set_window_picture_name(const std::string& name) {

@@ -7,6 +7,7 @@
 #include "lzw/expander.h"
 #include "platform/files.h"
 #include "platform/problems.h"
+#include "platform/settings.h"
 #include "platform/snapshot.h"
 #include "platform/textscreen.h"
 #include "platform/video.h"
@@ -17,6 +18,7 @@
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
+#include "viewer/walker.h"
 
 namespace {
 // The bytes must outlive every open of the memory file.
@@ -45,6 +47,20 @@ void run_tavik(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   tavik_main(static_cast<int16_t>(argv.size() - 1), argv.data());
+}
+
+VideoMemory video_memory_after(const std::vector<uint8_t>& bytes, uint8_t vmode, bool gif89a_shown,
+                               int64_t key_ms) {
+  reset_program();
+  settings.gif89a = gif89a_shown ? Gif89aChoice::kShow : Gif89aChoice::kRefuse;
+  scheduled_key_ms = key_ms;
+  VMode = vmode;
+  add_file("walked.gif", bytes);
+  set_video_mode(kGraphicsMode);
+  gif_file = file_open("walked.gif", 0);
+  DisplayPictures(RGBColor);
+  file_close(gif_file);
+  return video_memory;
 }
 
 void add_file(const std::string& name, const std::vector<uint8_t>& bytes,

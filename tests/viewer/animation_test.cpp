@@ -27,16 +27,18 @@ const std::vector<ColorMapEntry> kMap{{0, 0, 0},   {0, 0, 170},   {0, 170, 0},  
                                       {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170}};
 
 // The screen after one walk of the file; show chooses TAVIK_GIF89A=show.
-Screen screen_after(const std::vector<uint8_t>& bytes, uint8_t vmode, bool show = true) {
+// Plays the file with GIF89a shown until a key at key_ms of the recording front end's clock.
+void play_until_key(const std::vector<uint8_t>& bytes, int64_t key_ms) {
   reset_program();
-  settings.gif89a = show ? Gif89aChoice::kShow : Gif89aChoice::kRefuse;
-  VMode = vmode;
+  scheduled_key_ms = key_ms;
+  settings.gif89a = Gif89aChoice::kShow;
   add_file("anim.gif", bytes);
-  set_video_mode(kGraphicsMode);
   gif_file = file_open("anim.gif", 0);
   DisplayPictures(RGBColor);
-  file_close(gif_file);
-  return video_memory;
+}
+
+Screen screen_after(const std::vector<uint8_t>& bytes, uint8_t vmode, bool show = true) {
+  return video_memory_after(bytes, vmode, show, kNoScheduledKey);
 }
 
 // "" when equal, else the first pixel that differs.
@@ -289,12 +291,7 @@ TEST(Animation, AnEndlessLoopPlaysUntilAKeyFromTheFileAgain) {
   GifFile file = animation({timed(0, 10), timed(8, 10)});
   file.loop_count = 0;
   const std::vector<uint8_t> bytes = encode_gif(file);
-  reset_program();
-  scheduled_key_ms = 1000;
-  settings.gif89a = Gif89aChoice::kShow;
-  add_file("anim.gif", bytes);
-  gif_file = file_open("anim.gif", 0);
-  DisplayPictures(RGBColor);
+  play_until_key(bytes, 1000);
   EXPECT_EQ(pauses_and_endings(), then(repeated({"pause 100"}, 10), {"beep 440"}));
   EXPECT_EQ(open_file_count(), 1);
 }
@@ -303,12 +300,7 @@ TEST(Animation, AnEndlessLoopWithoutDelaysWaitsTwentyMillisecondsPerImage) {
   GifFile file = animation({filled(0, 0, 4, 4, kRed), filled(8, 0, 4, 4, kGray)});
   file.loop_count = 0;
   const std::vector<uint8_t> bytes = encode_gif(file);
-  reset_program();
-  scheduled_key_ms = 200;
-  settings.gif89a = Gif89aChoice::kShow;
-  add_file("anim.gif", bytes);
-  gif_file = file_open("anim.gif", 0);
-  DisplayPictures(RGBColor);
+  play_until_key(bytes, 200);
   EXPECT_EQ(pauses_and_endings(), then(repeated({"pause 40"}, 5), {"beep 440"}));
 }
 
@@ -316,12 +308,7 @@ TEST(Animation, AnEndlessLoopOfNoImagesWaitsTooAndTheLaterRoundsKeepTheScreen) {
   GifFile file = animation({});
   file.loop_count = 0;
   const std::vector<uint8_t> bytes = encode_gif(file);
-  reset_program();
-  scheduled_key_ms = 100;
-  settings.gif89a = Gif89aChoice::kShow;
-  add_file("anim.gif", bytes);
-  gif_file = file_open("anim.gif", 0);
-  DisplayPictures(RGBColor);
+  play_until_key(bytes, 100);
   EXPECT_EQ(pauses_and_endings(), then(repeated({"pause 20"}, 5), {"beep 440"}));
 }
 

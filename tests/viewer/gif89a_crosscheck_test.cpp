@@ -105,16 +105,7 @@ std::vector<uint8_t> as_still(const Canvas& canvas) {
 
 // The screen when the viewing ends; a key at key_ms ends an endless animation.
 Screen screen_after(const std::vector<uint8_t>& bytes, uint8_t vmode, bool show, int64_t key_ms) {
-  reset_program();
-  settings.gif89a = show ? Gif89aChoice::kShow : Gif89aChoice::kRefuse;
-  scheduled_key_ms = key_ms;
-  VMode = vmode;
-  add_file("anim.gif", bytes);
-  set_video_mode(kGraphicsMode);
-  gif_file = file_open("anim.gif", 0);
-  DisplayPictures(RGBColor);
-  file_close(gif_file);
-  return video_memory;
+  return video_memory_after(bytes, vmode, show, key_ms);
 }
 
 std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
