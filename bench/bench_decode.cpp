@@ -74,6 +74,8 @@ void tavik_walk(const CorpusFile& file, uint8_t vmode) {
   VMode = vmode;
   Reset_Input();
   gif_file = file_open(file.name.c_str(), 0);
+  // A walk of nothing would measure nothing.
+  if (gif_file == kOpenFailed) std::abort();
   DisplayPictures(RGBColor);
   file_close(gif_file);
   recorded_events.clear();

@@ -100,6 +100,7 @@ const FileService memory_files_service{
 
 void add_memory_file(const char* name, const uint8_t* data, std::size_t size,
                      std::size_t fail_at_byte) {
+  file_service = &memory_files_service;
   for (MemoryFile& file : memory_files) {
     if (file.name == name) {
       file = MemoryFile{name, data, size, fail_at_byte};

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Reads fail once they reach fail_at_byte (kNeverFails for none).
+// Reads fail once they reach fail_at_byte (kNeverFails for none). Adding one puts the memory
+// files in place of the system's.
 inline constexpr std::size_t kNeverFails = static_cast<std::size_t>(-1);
 void add_memory_file(const char* name, const uint8_t* data, std::size_t size,
                      std::size_t fail_at_byte = kNeverFails);
