@@ -16,8 +16,6 @@ int16_t Window_Data_Bits = 0;
 
 namespace {
 
-constexpr int16_t kMinRootSize = 2;
-constexpr int16_t kMaxRootSize = 9;
 constexpr int16_t kWindowBits = kCodeWindowBytes * 8;
 
 CodeTableEntry* Code_Table = nullptr;

@@ -8,6 +8,9 @@
 inline constexpr int16_t kCodeWindowBytes = 64;
 inline constexpr int16_t kTableEntries = 4096;
 inline constexpr int16_t kMaxCodeSize = 12;
+// The minimum code sizes that an image's data may give.
+inline constexpr int16_t kMinRootSize = 2;
+inline constexpr int16_t kMaxRootSize = 9;
 inline constexpr int16_t kWindowRefillByte = 61;  // a code starting here might reach byte 63
 
 // Results of Next_Code and Expand_Data.

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int16_t kMinRootSize = 2;
-constexpr int16_t kMaxRootSize = 9;
 constexpr unsigned kTailBytes = 8;
 
 // A string of the table, kept as its last one to eight characters and the entry that holds

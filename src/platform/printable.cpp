@@ -65,11 +65,24 @@ std::string printable(std::string_view name) {
       append_escaped(&out, static_cast<uint8_t>(name[++i]));
     } else if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80 && byte <= 0x9F)) {
       append_escaped(&out, byte);
-    } else if (byte == '\\' && i + 1 < name.size() && name[i + 1] == 'x') {
+    } else if (byte == '\\') {
       out.append("\\\\");
     } else {
       out.push_back(static_cast<char>(byte));
     }
   }
   return out;
+}
+
+std::string shell_word(std::string_view name) {
+  std::string word = "'";
+  if (!name.empty() && name.front() == '-') word += "./";
+  for (const char c : name) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
 }

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -43,8 +45,13 @@ void (*redraw_requested)() = nullptr;
 // Set with each such request, and a byte written to the wake pipe: the signal may be handled on
 // a thread of a library's (chafa draws with worker threads), which leaves the key wait's read
 // on the main thread uninterrupted, so the wait watches the pipe too.
-volatile sig_atomic_t redraw_pending = 0;
+std::atomic<int> redraw_pending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written by signal handlers");
 int wake_pipe[2] = {-1, -1};
+// How long the rest of a terminal's answer may take to follow its first byte.
+constexpr int kAnswerGap_ms = 30;
+// The input that was raw when the program was stopped, to be made raw again when it continues.
+volatile sig_atomic_t resume_raw_fd = -1;
 
 void write_all(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -63,6 +70,8 @@ void write_text(const char* text) {
 
 // ICANON and ECHO off; ISIG kept so that Ctrl-C and Ctrl-Z still work.
 bool make_raw(int fd) {
+  // Once raw, the settings to put back are the ones saved then.
+  if (raw_mode_fd >= 0) return false;
   if (::tcgetattr(fd, &saved_termios) != 0) return false;
   raw_termios = saved_termios;
   raw_termios.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -90,7 +99,7 @@ void apply_alternate_screen() {
 }
 
 void request_redraw() {
-  redraw_pending = 1;
+  redraw_pending.store(1);
   if (redraw_requested != nullptr) redraw_requested();
   if (wake_pipe[1] >= 0) {
     const char wake = 1;
@@ -100,12 +109,11 @@ void request_redraw() {
 
 // Empties the wake pipe; true when a redraw was asked for since the last time.
 bool take_redraw_request() {
+  // The pipe first: a request that comes in between leaves its byte for the next poll.
   char bytes[16];
   while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
   }
-  const bool pending = redraw_pending != 0;
-  redraw_pending = 0;
-  return pending;
+  return redraw_pending.exchange(0) != 0;
 }
 
 void handle_resize(int) {
@@ -121,12 +129,14 @@ void handle_signal(int signal_number) {
 // Ctrl-Z: the shell gets the terminal as it was found while the program is stopped.
 void handle_stop(int) {
   const int saved_errno = errno;
+  resume_raw_fd = raw_mode_fd;
   terminal_restore();
   std::signal(SIGTSTP, SIG_DFL);
   sigset_t stop_signal;
   sigemptyset(&stop_signal);
   sigaddset(&stop_signal, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  // The handler may run on any thread: the signal mask is the thread's own.
+  ::pthread_sigmask(SIG_UNBLOCK, &stop_signal, nullptr);
   std::raise(SIGTSTP);
   // Continued: the continue handler has brought the terminal back.
   struct sigaction action {};
@@ -140,9 +150,13 @@ void handle_stop(int) {
 // input, the alternate screen and the picture come back.
 void handle_continue(int) {
   const int saved_errno = errno;
-  if (raw_wanted_fd >= 0) {
-    raw_mode_fd = raw_wanted_fd;
-    ::tcsetattr(raw_mode_fd, TCSANOW, &raw_termios);
+  // Raw input as it was at the stop; or, stopped in the background before any handler ran,
+  // the change that was being made.
+  const int raw_fd = resume_raw_fd >= 0 ? resume_raw_fd : raw_mode_fd;
+  resume_raw_fd = -1;
+  if (raw_fd >= 0) {
+    raw_mode_fd = raw_fd;
+    ::tcsetattr(raw_fd, TCSANOW, &raw_termios);
   }
   if (want_alternate_screen) apply_alternate_screen();
   request_redraw();
@@ -192,8 +206,7 @@ void terminal_bell() {
 void terminal_hold_input(bool held) {
   if (held) {
     if (raw_wanted_fd >= 0 || !::isatty(STDIN_FILENO)) return;
-    raw_wanted_fd = STDIN_FILENO;
-    if (!make_raw(STDIN_FILENO)) raw_wanted_fd = -1;
+    if (make_raw(STDIN_FILENO)) raw_wanted_fd = STDIN_FILENO;
   } else if (raw_wanted_fd >= 0) {
     raw_wanted_fd = -1;
     undo_raw();
@@ -207,30 +220,76 @@ bool terminal_take_typed_ahead(uint8_t* key) {
   return true;
 }
 
-bool terminal_escape_pressed() {
-  if (raw_wanted_fd < 0) return false;
-  pollfd input{raw_wanted_fd, POLLIN, 0};
-  if (::poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) return false;
-  uint8_t bytes[64];
-  const ssize_t got = ::read(raw_wanted_fd, bytes, sizeof bytes);
+std::size_t terminal_answer_length(const uint8_t* bytes, std::size_t count) {
+  if (count < 2 || bytes[0] != 0x1B) return 0;
+  const uint8_t kind = bytes[1];
+  if (kind == '_' || kind == 'P' || kind == ']') {
+    // A string (kitty's graphics answer, a DCS report): up to ST or BEL.
+    for (std::size_t i = 2; i < count; ++i) {
+      if (bytes[i] == 0x07) return i + 1;
+      if (bytes[i] == 0x1B && i + 1 < count && bytes[i + 1] == '\\') return i + 2;
+    }
+    return 0;
+  }
+  if (kind != '[') return 0;
+  // A control sequence: parameters, then a final byte. Answers are the private ones (ESC [ ?),
+  // Device Attributes (c) and window reports (t); keys such as the arrows are none of these.
+  for (std::size_t i = 2; i < count; ++i) {
+    if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) {
+      const bool answer = bytes[2] == '?' || bytes[i] == 'c' || bytes[i] == 't';
+      return answer ? i + 1 : 0;
+    }
+    if (bytes[i] < 0x20 || bytes[i] > 0x3F) return 0;
+  }
+  return 0;
+}
+
+namespace {
+
+// Keeps the keys among bytes read from the terminal, leaving out the terminal's answers to
+// questions asked at start-up that came late; true when the Escape key was among them.
+bool keep_keys(const uint8_t* bytes, std::size_t count) {
   bool escape = false;
-  for (ssize_t i = 0; i < got; ++i) {
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t answer = terminal_answer_length(bytes + i, count - i);
+    if (answer > 0) {
+      i += answer;
+      continue;
+    }
     // An escape that starts no key sequence (arrows and the like send ESC [ or ESC O) is
     // the Escape key itself.
-    const bool sequence_follows = i + 1 < got && (bytes[i + 1] == '[' || bytes[i + 1] == 'O');
+    const bool sequence_follows = i + 1 < count && (bytes[i + 1] == '[' || bytes[i + 1] == 'O');
     if (bytes[i] == 0x1B && !sequence_follows) {
       escape = true;
     } else {
       typed_ahead.push_back(bytes[i]);
     }
+    ++i;
   }
   return escape;
+}
+
+// Reads what the terminal has sent, waiting up to wait_ms for the first of it; the count.
+std::size_t read_available(int fd, uint8_t* bytes, std::size_t most, int wait_ms) {
+  pollfd input{fd, POLLIN, 0};
+  if (::poll(&input, 1, wait_ms) <= 0 || (input.revents & POLLIN) == 0) return 0;
+  const ssize_t got = ::read(fd, bytes, most);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+}  // namespace
+
+bool terminal_escape_pressed() {
+  if (raw_wanted_fd < 0) return false;
+  uint8_t bytes[256];
+  const std::size_t got = read_available(raw_wanted_fd, bytes, sizeof bytes, 0);
+  return keep_keys(bytes, got);
 }
 
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) return true;
   // Input held raw for graphics mode stays so; any other terminal is raw for this one read.
-  const bool raw_here = raw_wanted_fd != fd && make_raw(fd);
+  const bool raw_here = terminal_raw_begin(fd);
   bool got_key = false;
   for (;;) {
     // A resize or a continue, perhaps while the picture was still being drawn.
@@ -246,6 +305,21 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
     if (watched[0].revents == 0) continue;  // only the wake pipe
     const ssize_t got = ::read(fd, key, 1);
     if (got < 0 && errno == EINTR) continue;
+    if (got == 1 && *key == 0x1B && raw_wanted_fd == fd) {
+      // Perhaps a late answer of the terminal's rather than a key: what follows at once tells.
+      uint8_t bytes[256];
+      bytes[0] = *key;
+      std::size_t count = 1;
+      while (count < sizeof bytes) {
+        const std::size_t more =
+            read_available(fd, bytes + count, sizeof bytes - count, kAnswerGap_ms);
+        if (more == 0) break;
+        count += more;
+      }
+      const bool escape = keep_keys(bytes, count);
+      if (!escape && !terminal_take_typed_ahead(key)) continue;  // only answers came
+      if (escape) *key = 0x1B;
+    }
     got_key = got == 1;
     break;
   }

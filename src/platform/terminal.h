@@ -21,6 +21,11 @@ void terminal_bell();
 // wait; unread keys are dropped when it is let go.
 void terminal_hold_input(bool held);
 
+// The length of the terminal's answer (Device Attributes, a private report, a window report,
+// a string such as kitty's graphics answer) at the start of bytes, or 0 when a key or
+// anything else starts there, or the answer is not complete.
+std::size_t terminal_answer_length(const uint8_t* bytes, std::size_t count);
+
 // While a picture decodes: reads the keys typed in the held input so far, keeps them for the
 // next wait, and tells whether the Escape key was among them.
 bool terminal_escape_pressed();

@@ -57,7 +57,10 @@ void Reset_Input() {
 
 bool Restart_Input(int32_t offset) {
   Reset_Input();
-  return file_seek(gif_file, offset) == offset;
+  if (file_seek(gif_file, offset) != offset) return false;
+  // Offsets in the messages count from the file's start again.
+  file_bytes_read = static_cast<uint32_t>(offset);
+  return true;
 }
 
 int16_t Skip_Blocks() {

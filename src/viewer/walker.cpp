@@ -47,11 +47,11 @@ void report_screen_desc_failure() {
                                            text, length) == 0;
   };
   if (starts_with("GIF89a") && !Gif89aAccepted) {
-    const std::string name = printable(gif_name.data());
+    const std::string name = shell_word(printable(gif_name.data()));
     report_unless_explained(
         "a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
-        "TAVIK_GIF89A=show, or convert it: convert '" +
-        name + "' GIF87:out.gif");
+        "TAVIK_GIF89A=show, or convert it: convert " +
+        name + " GIF87:out.gif");
   } else if (starts_with("GIF87a") || starts_with("GIF89a")) {
     report_unless_explained("the file ends inside its screen descriptor");
   } else if (file_bytes_read == 0) {
@@ -68,7 +68,8 @@ void report_image_stop(int16_t stop) {
     // The code size is the last byte the expander took.
     const int root_size = buf_index > 0 ? gif_buffer[static_cast<std::size_t>(buf_index - 1)] : 0;
     report_unless_explained(image + " has a code size of " + std::to_string(root_size) +
-                            ", outside 2 to 9; the rest of the file is not shown");
+                            ", outside " + std::to_string(kMinRootSize) + " to " +
+                            std::to_string(kMaxRootSize) + "; the rest of the file is not shown");
   } else if (stop == kNoTableMemory) {
     report_unless_explained("out of memory in " + image);
   } else if (file_end_reached) {
@@ -172,6 +173,7 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
       case kTrailer:
         switch (End_Round()) {
           case AnimationStep::kAnotherRound:
+            image_number = 0;
             break;
           case AnimationStep::kKeyPressed:
             end_with_key();

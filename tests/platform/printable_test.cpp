@@ -26,10 +26,19 @@ TEST(PrintableName, EscapesControlCharactersOnly) {
        "a\\x9b31m\xff"},
       {"Latin-1 letters above C1 stay", "\xe9t\xe9", "\xe9t\xe9"},
       {"an escape-like backslash is doubled", "a\\x1b", "a\\\\x1b"},
-      {"other backslashes stay", "a\\b", "a\\b"},
+      {"so is any other, so that no two names show alike", "a\\b", "a\\\\b"},
       {"NUL inside", std::string("a\0b", 3), "a\\x00b"},
   };
   for (const NameCase& c : cases) EXPECT_EQ(printable(c.name), c.shown) << c.what;
+}
+
+TEST(ShellWord, IsTakenLiterallyByAShell) {
+  const NameCase cases[] = {
+      {"plain", "new.gif", "'new.gif'"},
+      {"a quote cannot end the word", "x'; rm -rf ~; '.gif", "'x'\\''; rm -rf ~; '\\''.gif'"},
+      {"a leading dash is no option", "-rf.gif", "'./-rf.gif'"},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(shell_word(c.name), c.shown) << c.what;
 }
 
 }  // namespace
