@@ -45,11 +45,11 @@ wait_until_finished "terminal: a key did not end the animation"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "terminal: still on the alternate screen"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 
-number=90
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and tells it: tests side by side never share one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+number="$(head -1 "$work/display")"
 # Standard input that stays open: its end would end the animation at once.
 mkfifo "$work/input"
 sleep 600 >"$work/input" &

@@ -10,17 +10,16 @@ work="$(mktemp -d)"
 # shellcheck source=tests/e2e/tmux_helpers.sh
 . "$(dirname "$0")/tmux_helpers.sh"
 
-# A display number of our own: parallel runs must not share one.
-number=90
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and tells it: tests side by side never share one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 # Standard input that stays open: at its end the wait would end at once.
 mkfifo "$work/input"
 sleep 600 >"$work/input" &
 input_writer=$!
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" "$input_writer" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+number="$(head -1 "$work/display")"
 export DISPLAY=":$number"
 
 # Prints the id of Tavik's window once it has appeared (10 s at most), or nothing.
