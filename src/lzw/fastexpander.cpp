@@ -17,33 +17,43 @@ namespace {
 
 constexpr unsigned kTailBytes = 8;
 
-// A string of the table, kept as its last one to eight characters and the entry that holds
-// the rest, so that decoding takes one step along the links per eight characters.
-struct RunEntry {
-  uint64_t tail;        // the last tail_length characters, in the word's highest bytes, in order
-  uint16_t head;        // the entry whose string is the characters before the tail
-  uint16_t length;      // characters in the whole string, 1 to 4,096
-  uint8_t tail_length;  // 1 to 8
-  uint8_t first;        // the string's first character
-};
+// A string of the table is kept as its last one to eight characters and the entry that holds
+// the characters before them, whose length is a multiple of eight: decoding takes one step
+// along the links per eight characters, and every step writes one whole word in its place.
+// The fields live in arrays of their own, so that the two read for every code (the length
+// and the first character) stay in the nearest cache.
+std::array<uint64_t, kTableEntries> tails;  // the tail, its first character in the lowest byte
+std::array<uint16_t, kTableEntries> heads;  // the entry whose string precedes the tail
+// Characters in the whole string (1 to 4,096), and the string's first character above them.
+std::array<uint32_t, kTableEntries> shapes;
 
-std::array<RunEntry, kTableEntries> run_table;
+constexpr uint32_t shape_of(uint32_t length, uint8_t first) {
+  return length | uint32_t{first} << 16;
+}
+constexpr uint32_t length_of(uint32_t shape) {
+  return shape & 0xFFFF;
+}
+constexpr uint8_t first_of(uint32_t shape) {
+  return static_cast<uint8_t>(shape >> 16);
+}
 
-// Strings are written backwards with eight-byte stores that may reach up to seven bytes before
-// their start, so every buffer keeps a margin in front.
-constexpr std::size_t kMargin = kTailBytes;
+// The string buffers take a whole word at any character's place.
+inline void store_word(uint8_t* to, uint64_t characters) {
+  if constexpr (std::endian::native == std::endian::big) characters = __builtin_bswap64(characters);
+  std::memcpy(to, &characters, kTailBytes);
+}
 
 // A string that does not fit the rest of the picture row is decoded here first.
-std::array<uint8_t, kMargin + kTableEntries> string_buffer;
+std::array<uint8_t, kTableEntries + kTailBytes> string_buffer;
 
 // The current picture row as colour indexes, from its first column; the run placer has drawn
 // the first row_placed of the columns decoded so far. Columns from row_shown on cannot
 // reach the screen and are not written.
-std::array<uint8_t, kMargin + 0x10000 + kTailBytes> row_buffer;
+std::array<uint8_t, 0x10000 + kTailBytes> row_buffer;
 uint32_t row_width = 0, row_shown = 0, row_placed = 0;
 
 uint8_t* row_start() {
-  return row_buffer.data() + kMargin;
+  return row_buffer.data();
 }
 
 // Without "-c" a character is drawn only in its first display colour, so the table holds that
@@ -58,38 +68,34 @@ inline uint8_t root_character(int c) {
 void set_roots(int16_t clear_code) {
   for (int16_t c = 0; c < clear_code; ++c) {
     const uint8_t character = root_character(c);
-    run_table[c] = RunEntry{uint64_t{character} << 56, 0, 1, 1, character};
+    tails[c] = character;
+    heads[c] = 0;
+    shapes[c] = shape_of(1, character);
   }
 }
 
 // The new entry: the string of `prefix` followed by `character`.
-inline void make_entry(int16_t entry, int16_t prefix, uint8_t character) {
-  const RunEntry& from = run_table[prefix];
-  RunEntry& made = run_table[entry];
-  made.length = static_cast<uint16_t>(from.length + 1);
-  made.first = from.first;
-  if (from.tail_length < kTailBytes) {
-    made.tail = (from.tail >> 8) | uint64_t{character} << 56;
-    made.tail_length = static_cast<uint8_t>(from.tail_length + 1);
-    made.head = from.head;
-  } else {
-    made.tail = uint64_t{character} << 56;
-    made.tail_length = 1;
-    made.head = static_cast<uint16_t>(prefix);
-  }
+inline void make_entry(int entry, int prefix, uint8_t character) {
+  const uint32_t shape = shapes[prefix];
+  const uint32_t in_tail = length_of(shape) % kTailBytes;
+  // A prefix whose tail is full becomes the head of a new one-character tail.
+  const uint64_t kept = in_tail != 0 ? tails[prefix] : 0;
+  tails[entry] = kept | uint64_t{character} << (8 * in_tail);
+  heads[entry] = static_cast<uint16_t>(in_tail != 0 ? heads[prefix] : prefix);
+  shapes[entry] = shape + 1;
 }
 
-// Writes the string of `code` so that it ends just before `end`; the seven bytes before its
-// start may be overwritten.
-inline void write_string(int16_t code, uint8_t* end, uint16_t length) {
-  uint8_t* const start = end - length;
-  uint16_t entry = static_cast<uint16_t>(code);
-  for (;;) {
-    const RunEntry& e = run_table[entry];
-    std::memcpy(end - kTailBytes, &e.tail, kTailBytes);
-    end -= e.tail_length;
-    if (end <= start) break;
-    entry = e.head;
+// Writes the string of `code`, `length` characters, from `start` on; up to seven bytes after
+// its end may be overwritten.
+inline void write_string(int code, uint8_t* start, uint32_t length) {
+  uint32_t whole_words = (length - 1) / kTailBytes;
+  uint8_t* at = start + kTailBytes * whole_words;
+  uint32_t entry = static_cast<uint32_t>(code);
+  store_word(at, tails[entry]);
+  while (whole_words-- > 0) {
+    entry = heads[entry];
+    at -= kTailBytes;
+    store_word(at, tails[entry]);
   }
 }
 
@@ -122,10 +128,9 @@ __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uin
 
 // A string that reaches the end of the row: decoded apart, then added piece by piece.
 __attribute__((noinline)) uint32_t add_string_across_rows(int16_t code, uint32_t filled) {
-  const uint16_t length = run_table[code].length;
-  uint8_t* const end = string_buffer.data() + string_buffer.size();
-  write_string(code, end, length);
-  return add_characters(end - length, length, filled);
+  const uint32_t length = length_of(shapes[code]);
+  write_string(code, string_buffer.data(), length);
+  return add_characters(string_buffer.data(), length, filled);
 }
 
 // Picture columns of a row, from its first, beyond which no screen pixel can land on the
@@ -234,33 +239,19 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       // A code above Next_Free names no string yet: it is dropped, and no entry is made.
       continue;
     }
-    // The code that names the entry it makes: the previous string and its own first character.
-    const uint8_t character =
-        c == next_free ? static_cast<uint8_t>(first_char) : run_table[c].first;
+    // The code that names the entry it makes: the previous string and its first character.
+    const bool names_new_entry = c == next_free;
+    const uint32_t shape = names_new_entry ? shapes[prev_code] + 1 : shapes[c];
+    const uint8_t character = static_cast<uint8_t>(names_new_entry ? first_char : first_of(shape));
     // A full table takes no more entries; its codes are decoded as it stands.
     if (next_free < kTableEntries) {
-      make_entry(static_cast<int16_t>(next_free), static_cast<int16_t>(prev_code), character);
+      make_entry(next_free, prev_code, character);
       decodable = ++next_free;
     }
-    const RunEntry& entry = run_table[c];
-    first_char = entry.first;
-    const uint32_t length = entry.length;
+    first_char = first_of(shape);
+    const uint32_t length = length_of(shape);
     if (filled + length < width) {
-      if (filled < shown) {
-        uint8_t* const start = row_start() + filled;
-        if (length <= kTailBytes) {
-          // The whole string is the tail: one store forwards; the bytes it writes past the
-          // string's end are written again by the strings that follow.
-          const uint64_t string = entry.tail >> (64 - 8 * length);
-          std::memcpy(start, &string, kTailBytes);
-        } else {
-          // The stores reach before the string's start: those bytes are put back.
-          uint64_t before_start;
-          std::memcpy(&before_start, start - kTailBytes, kTailBytes);
-          write_string(static_cast<int16_t>(c), start + length, static_cast<uint16_t>(length));
-          std::memcpy(start - kTailBytes, &before_start, kTailBytes);
-        }
-      }
+      if (filled < shown) write_string(c, row_start() + filled, length);
       filled += length;
     } else {
       filled = add_string_across_rows(static_cast<int16_t>(c), filled);
