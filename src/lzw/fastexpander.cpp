@@ -20,21 +20,24 @@ constexpr unsigned kTailBytes = 8;
 // A string of the table is kept as its last one to eight characters and the entry that holds
 // the characters before them, whose length is a multiple of eight: decoding takes one step
 // along the links per eight characters, and every step writes one whole word in its place.
-// The fields live in arrays of their own, so that the two read for every code (the length
-// and the first character) stay in the nearest cache.
 std::array<uint64_t, kTableEntries> tails;  // the tail, its first character in the lowest byte
-std::array<uint16_t, kTableEntries> heads;  // the entry whose string precedes the tail
-// Characters in the whole string (1 to 4,096), and the string's first character above them.
-std::array<uint32_t, kTableEntries> shapes;
+// The rest of an entry in one word, so that one load gives all a code needs: the string's
+// length less one (no string is longer than the table), the entry before its tail, and its
+// first character.
+std::array<uint32_t, kTableEntries> links;
 
-constexpr uint32_t shape_of(uint32_t length, uint8_t first) {
-  return length | uint32_t{first} << 16;
+constexpr uint32_t kLengthBits = 0xFFF, kHeadBits = 0xFFF000;
+constexpr uint32_t link_of(uint32_t length, uint32_t head, uint8_t first) {
+  return (length - 1) | head << 12 | uint32_t{first} << 24;
 }
-constexpr uint32_t length_of(uint32_t shape) {
-  return shape & 0xFFFF;
+constexpr uint32_t length_of(uint32_t link) {
+  return (link & kLengthBits) + 1;
 }
-constexpr uint8_t first_of(uint32_t shape) {
-  return static_cast<uint8_t>(shape >> 16);
+constexpr uint32_t head_of(uint32_t link) {
+  return (link & kHeadBits) >> 12;
+}
+constexpr uint8_t first_of(uint32_t link) {
+  return static_cast<uint8_t>(link >> 24);
 }
 
 // The string buffers take a whole word at any character's place.
@@ -69,20 +72,19 @@ void set_roots(int16_t clear_code) {
   for (int16_t c = 0; c < clear_code; ++c) {
     const uint8_t character = root_character(c);
     tails[c] = character;
-    heads[c] = 0;
-    shapes[c] = shape_of(1, character);
+    links[c] = link_of(1, 0, character);
   }
 }
 
-// The new entry: the string of `prefix` followed by `character`.
-inline void make_entry(int entry, int prefix, uint8_t character) {
-  const uint32_t shape = shapes[prefix];
-  const uint32_t in_tail = length_of(shape) % kTailBytes;
+// The new entry: the string of `prefix`, whose link is given, followed by `character`.
+inline void make_entry(int entry, int prefix, uint32_t prefix_link, uint8_t character) {
+  const uint32_t in_tail = length_of(prefix_link) % kTailBytes;
   // A prefix whose tail is full becomes the head of a new one-character tail.
   const uint64_t kept = in_tail != 0 ? tails[prefix] : 0;
   tails[entry] = kept | uint64_t{character} << (8 * in_tail);
-  heads[entry] = static_cast<uint16_t>(in_tail != 0 ? heads[prefix] : prefix);
-  shapes[entry] = shape + 1;
+  const uint32_t longer = prefix_link + 1;
+  links[entry] =
+      in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prefix) << 12;
 }
 
 // Writes the string of `code`, `length` characters, from `start` on; up to seven bytes after
@@ -93,7 +95,7 @@ inline void write_string(int code, uint8_t* start, uint32_t length) {
   uint32_t entry = static_cast<uint32_t>(code);
   store_word(at, tails[entry]);
   while (whole_words-- > 0) {
-    entry = heads[entry];
+    entry = head_of(links[entry]);
     at -= kTailBytes;
     store_word(at, tails[entry]);
   }
@@ -128,7 +130,7 @@ __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uin
 
 // A string that reaches the end of the row: decoded apart, then added piece by piece.
 __attribute__((noinline)) uint32_t add_string_across_rows(int16_t code, uint32_t filled) {
-  const uint32_t length = length_of(shapes[code]);
+  const uint32_t length = length_of(links[code]);
   write_string(code, string_buffer.data(), length);
   return add_characters(string_buffer.data(), length, filled);
 }
@@ -182,74 +184,75 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   const uint32_t shown = row_shown;
   uint32_t filled = 0;
   int bit_offset = Bit_Offset;
-  int window_bits = Window_Data_Bits;
   int code_size = Code_Size;
+  uint32_t code_mask = Code_Masks[code_size];
+  // The last bit offset at which a whole code lies in the window before its refill byte.
+  const auto last_offset_in_window = [&code_size] {
+    return std::min(kWindowRefillByte * 8 - 1, Window_Data_Bits - code_size);
+  };
+  int last_offset = last_offset_in_window();
   int next_free = Next_Free;
-  int size_limit = Size_Limit;
-  int clear_code = Clear_Code;
-  int end_code = End_Code;
+  // Where the code size grows: beyond every entry once it has reached twelve bits.
+  const auto growth_at = [&code_size] {
+    return code_size < kMaxCodeSize ? 1 << code_size : kTableEntries + 1;
+  };
+  int grow_at = growth_at();
   int prev_code = 0;
-  // The first character of the string last added; a full word, since a spilled byte read
-  // back as a word would wait on its store.
-  uint32_t first_char = 0;
   // The highest code that names a string: Next_Free once a run has begun, and -1 before its
   // first code, so that one comparison sends every code that is not a string aside.
   int decodable = -1;
   constexpr int kCodesEnded = 0x10000;  // Next_Code's -1, beyond every code
   for (;;) {
     int c;
-    const int byte_index = bit_offset >> 3;
-    if (byte_index < kWindowRefillByte && bit_offset + code_size <= window_bits) {
-      c = static_cast<int>((window_bits_at(byte_index) >> (bit_offset & 7)) &
-                           Code_Masks[code_size]);
+    if (bit_offset <= last_offset) {
+      c = static_cast<int>((window_bits_at(bit_offset >> 3) >> (bit_offset & 7)) & code_mask);
       bit_offset += code_size;
     } else {
       Bit_Offset = static_cast<int16_t>(bit_offset);
       Code_Size = static_cast<int16_t>(code_size);
-      c = byte_index >= kWindowRefillByte ? refill_and_next_code(filled) : Next_Code();
+      c = bit_offset >> 3 >= kWindowRefillByte ? refill_and_next_code(filled) : Next_Code();
       if (c < 0) c = kCodesEnded;
       bit_offset = Bit_Offset;
-      window_bits = Window_Data_Bits;
+      last_offset = last_offset_in_window();
     }
-    if (c > decodable || static_cast<unsigned>(c - clear_code) <= 1) {
+    if (c > decodable || static_cast<unsigned>(c - Clear_Code) <= 1) {
       if (c == kCodesEnded) {
         *result = kNoMoreCodes;
         break;
       }
-      if (c == end_code) {
+      if (c == End_Code) {
         *result = kImageEnded;
         break;
       }
-      if (c == clear_code) {
+      if (c == Clear_Code) {
         Init_Codes(root_size);
         code_size = Code_Size;
+        code_mask = Code_Masks[code_size];
+        last_offset = last_offset_in_window();
         next_free = Next_Free;
-        size_limit = Size_Limit;
-        clear_code = Clear_Code;
-        end_code = End_Code;
+        grow_at = growth_at();
         decodable = -1;
-      } else if (decodable < 0 && c < clear_code) {
+      } else if (decodable < 0 && c < Clear_Code) {
         // A run begins with a root code; any other code there names no string and is dropped.
         prev_code = c;
         decodable = next_free;
         const uint8_t character = root_character(c);
-        first_char = character;
         filled = add_characters(&character, 1, filled);
       }
       // A code above Next_Free names no string yet: it is dropped, and no entry is made.
       continue;
     }
-    // The code that names the entry it makes: the previous string and its first character.
-    const bool names_new_entry = c == next_free;
-    const uint32_t shape = names_new_entry ? shapes[prev_code] + 1 : shapes[c];
-    const uint8_t character = static_cast<uint8_t>(names_new_entry ? first_char : first_of(shape));
     // A full table takes no more entries; its codes are decoded as it stands.
     if (next_free < kTableEntries) {
-      make_entry(next_free, prev_code, character);
+      // The new entry is the previous string and the first character of this code's string,
+      // which for the code that names the entry itself is the previous string's first.
+      const uint32_t prefix_link = links[prev_code];
+      const uint32_t named = c == next_free ? prefix_link : links[c];
+      make_entry(next_free, prev_code, prefix_link, first_of(named));
       decodable = ++next_free;
     }
-    first_char = first_of(shape);
-    const uint32_t length = length_of(shape);
+    const uint32_t link = links[c];
+    const uint32_t length = length_of(link);
     if (filled + length < width) {
       if (filled < shown) write_string(c, row_start() + filled, length);
       filled += length;
@@ -257,15 +260,17 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       filled = add_string_across_rows(static_cast<int16_t>(c), filled);
     }
     prev_code = c;
-    if (next_free >= size_limit && code_size < kMaxCodeSize) {
+    if (next_free >= grow_at) {
       ++code_size;
-      size_limit *= 2;
+      code_mask = Code_Masks[code_size];
+      last_offset = last_offset_in_window();
+      grow_at = growth_at();
     }
   }
   Bit_Offset = static_cast<int16_t>(bit_offset);
   Code_Size = static_cast<int16_t>(code_size);
   Next_Free = static_cast<int16_t>(next_free);
-  Size_Limit = static_cast<int16_t>(size_limit);
+  Size_Limit = static_cast<int16_t>(1 << code_size);
   return filled;
 }
 
