@@ -69,8 +69,8 @@ TEST_F(MissingLibrary, FailsForTheRunAndIsReportedWithDlerrorsText) {
       EXPECT_FALSE(c.load()) << c.soname << " as " << r.library;
       ASSERT_EQ(reported_problems().size(), 1u) << c.soname << " as " << r.library;
       const std::string& line = reported_problems()[0];
-      const std::string start = std::string("tavik: could not load ") + c.soname + " for " +
-                                c.needed_for + ": ";
+      const std::string start =
+          std::string("tavik: could not load ") + c.soname + " for " + c.needed_for + ": ";
       EXPECT_EQ(line.substr(0, start.size()), start) << line;
       EXPECT_NE(line.find(r.error, start.size()), std::string::npos) << line;
     }
