@@ -1,11 +1,10 @@
 #include "platform/audio.h"
 
-#include <SDL2/SDL.h>
-
 #include <cmath>
 #include <vector>
 
 #include "platform/quietstderr.h"
+#include "platform/sdllibrary.h"
 
 namespace {
 
@@ -19,17 +18,18 @@ SDL_AudioSpec obtained{};
 bool open_device() {
   if (device_state != DeviceState::kNotTried) return device_state == DeviceState::kOpen;
   device_state = DeviceState::kUnavailable;
+  if (!load_sdl_library()) return false;
   QuietStandardError quiet;
   // On its own: a combined initialisation fails as a whole without a sound device.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kToneSampleRate_hz;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = 1024;
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  device = sdl.OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   device_state = DeviceState::kOpen;
@@ -46,19 +46,19 @@ bool play_tone(double frequency_hz) {
     const double phase = std::fmod(i * frequency_hz / kToneSampleRate_hz, 1.0);
     wave[i] = phase < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
   }
-  SDL_QueueAudio(device, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t)));
-  SDL_PauseAudioDevice(device, 0);
-  while (SDL_GetQueuedAudioSize(device) > 0) SDL_Delay(5);
+  sdl.QueueAudio(device, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t)));
+  sdl.PauseAudioDevice(device, 0);
+  while (sdl.GetQueuedAudioSize(device) > 0) sdl.Delay(5);
   // The device's own buffer is still playing the tone's end.
-  SDL_Delay(static_cast<Uint32>(1000 * obtained.samples / obtained.freq + 10));
-  SDL_PauseAudioDevice(device, 1);
+  sdl.Delay(static_cast<Uint32>(1000 * obtained.samples / obtained.freq + 10));
+  sdl.PauseAudioDevice(device, 1);
   return true;
 }
 
 void audio_shut_down() {
   if (device_state == DeviceState::kOpen) {
-    SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.CloseAudioDevice(device);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
   }
   device = 0;
   device_state = DeviceState::kNotTried;

@@ -1,10 +1,9 @@
 #include "platform/sixelimage.h"
 
-#include <sixel.h>
-
 #include <array>
 
 #include "platform/palette.h"
+#include "platform/sixellibrary.h"
 
 namespace {
 
@@ -16,12 +15,13 @@ int append_to_string(char* data, int size, void* sequence) {
 }  // namespace
 
 std::string sixel_image_sequence(const IndexedImage& image) {
+  if (!load_sixel_library()) return {};
   std::string sequence;
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
-  if (SIXEL_FAILED(sixel_output_new(&output, append_to_string, &sequence, nullptr))) return {};
-  if (SIXEL_FAILED(sixel_dither_new(&dither, static_cast<int>(kDisplayColors.size()), nullptr))) {
-    sixel_output_unref(output);
+  if (SIXEL_FAILED(sixel.output_new(&output, append_to_string, &sequence, nullptr))) return {};
+  if (SIXEL_FAILED(sixel.dither_new(&dither, static_cast<int>(kDisplayColors.size()), nullptr))) {
+    sixel.output_unref(output);
     return {};
   }
   // The pixels are already palette indexes: libsixel takes them as they are, with the
@@ -32,14 +32,14 @@ std::string sixel_image_sequence(const IndexedImage& image) {
     palette[3 * i + 1] = kDisplayColors[i].green;
     palette[3 * i + 2] = kDisplayColors[i].blue;
   }
-  sixel_dither_set_palette(dither, palette.data());
-  sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-  sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
-  sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_SIZE);
-  const SIXELSTATUS status = sixel_encode(const_cast<unsigned char*>(image.colors.data()),
+  sixel.dither_set_palette(dither, palette.data());
+  sixel.dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+  sixel.output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
+  sixel.output_set_encode_policy(output, SIXEL_ENCODEPOLICY_SIZE);
+  const SIXELSTATUS status = sixel.encode(const_cast<unsigned char*>(image.colors.data()),
                                           image.width, image.height, 8, dither, output);
-  sixel_dither_unref(dither);
-  sixel_output_unref(output);
+  sixel.dither_unref(dither);
+  sixel.output_unref(output);
   if (SIXEL_FAILED(status)) return {};
   return sequence;
 }

@@ -5,5 +5,5 @@
 
 #include "platform/sharpscale.h"
 
-// The whole DCS sequence; empty when libsixel fails.
+// The whole DCS sequence; empty when libsixel is missing or fails.
 std::string sixel_image_sequence(const IndexedImage& image);

@@ -1,6 +1,5 @@
 #include "platform/terminalpicture.h"
 
-#include <chafa.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/chafalibrary.h"
 #include "platform/imagesequences.h"
 #include "platform/indexedpng.h"
 #include "platform/screenimage.h"
@@ -44,8 +44,10 @@ struct CellSize {
   int cell_width_px, cell_height_px;
 };
 
+// Null without libchafa: then the terminal has no description beyond its answers.
 ChafaTermInfo* detected_info(const char* const* envp) {
-  return chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(envp));
+  if (!load_chafa_library()) return nullptr;
+  return chafa.term_db_detect(chafa.term_db_get_default(), const_cast<gchar**>(envp));
 }
 
 struct PictureState {
@@ -152,27 +154,29 @@ ChafaCanvasMode canvas_mode(PictureColors colors) {
   return CHAFA_CANVAS_MODE_INDEXED_16;
 }
 
+// Without libchafa there is nothing to draw symbols with, and the screen stays blank.
 void draw_symbols(const CellSize& size) {
+  if (!load_chafa_library()) return;
   int width = std::min(size.columns, kMostSymbolColumns);
   int height = std::min(size.rows, kMostSymbolRows);
   const float font_ratio =
       static_cast<float>(size.cell_width_px) / static_cast<float>(size.cell_height_px);
-  chafa_calc_canvas_geometry(kShownWidth, kShownHeight, &width, &height, font_ratio, TRUE, FALSE);
+  chafa.calc_canvas_geometry(kShownWidth, kShownHeight, &width, &height, font_ratio, TRUE, FALSE);
 
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, width, height);
-  chafa_canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
-  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-  chafa_canvas_config_set_canvas_mode(config, canvas_mode(state.mode.colors));
+  ChafaCanvasConfig* config = chafa.canvas_config_new();
+  chafa.canvas_config_set_geometry(config, width, height);
+  chafa.canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
+  chafa.canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa.canvas_config_set_canvas_mode(config, canvas_mode(state.mode.colors));
   // With 16 colours the display colours map exactly only without chafa's own adjustments.
   if (state.mode.colors == PictureColors::k16) {
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa.canvas_config_set_preprocessing_enabled(config, FALSE);
   }
-  ChafaCanvas* canvas = chafa_canvas_new(config);
+  ChafaCanvas* canvas = chafa.canvas_new(config);
   const std::vector<uint8_t> pixels = shown_pixels();
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), kShownWidth,
+  chafa.canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), kShownWidth,
                                kShownHeight, kShownWidth * 4);
-  GString* printed = chafa_canvas_print(canvas, state.info);
+  GString* printed = chafa.canvas_print(canvas, state.info);
 
   // Row by row, each placed, so that the picture can sit in the middle.
   const int top = (size.rows - height) / 2;
@@ -187,9 +191,9 @@ void draw_symbols(const CellSize& size) {
     start = end + 1;
   }
   terminal_reset_attributes();
-  g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config);
+  chafa.g_string_free(printed, TRUE);
+  chafa.canvas_unref(canvas);
+  chafa.canvas_config_unref(config);
 }
 
 int cells_for(int pixels, int cell_px) {
@@ -266,7 +270,9 @@ bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuest
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
                                 const TerminalAnswers& answers) {
   ChafaTermInfo* info = detected_info(envp);
-  auto has = [&](ChafaTermSeq seq) { return chafa_term_info_have_seq(info, seq) != FALSE; };
+  auto has = [&](ChafaTermSeq seq) {
+    return info != nullptr && chafa.term_info_have_seq(info, seq) != FALSE;
+  };
   PictureMode mode{PictureKind::kSymbols, PictureColors::k16};
   if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
     mode.colors = PictureColors::kTrueColor;
@@ -293,7 +299,7 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
       }
       break;
   }
-  chafa_term_info_unref(info);
+  if (info != nullptr) chafa.term_info_unref(info);
   return mode;
 }
 
@@ -305,12 +311,14 @@ int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   ask_terminal_once(envp, asked);
   state.mode = choose_picture_mode(envp, asked, state.answers);
-  if (state.info != nullptr) chafa_term_info_unref(state.info);
+  if (state.info != nullptr) chafa.term_info_unref(state.info);
   // Print with the detected description, its missing sequences filled in from chafa's fallback.
   state.info = detected_info(envp);
-  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-  chafa_term_info_supplement(state.info, fallback);
-  chafa_term_info_unref(fallback);
+  if (state.info != nullptr) {
+    ChafaTermInfo* fallback = chafa.term_db_get_fallback_info(chafa.term_db_get_default());
+    chafa.term_info_supplement(state.info, fallback);
+    chafa.term_info_unref(fallback);
+  }
   state.drawn_valid = false;
   state.drawn_size = {};
   state.next_draw_ns = 0;
@@ -337,7 +345,7 @@ void terminal_picture_end() {
   }
   state.active = false;
   if (state.info != nullptr) {
-    chafa_term_info_unref(state.info);
+    chafa.term_info_unref(state.info);
     state.info = nullptr;
   }
 }

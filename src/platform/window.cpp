@@ -1,6 +1,5 @@
 #include "platform/window.h"
 
-#include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "platform/printable.h"
 #include "platform/quietstderr.h"
 #include "platform/screenimage.h"
+#include "platform/sdllibrary.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -69,16 +69,20 @@ bool start_video(const char* const* envp) {
     unavailable_reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
-  // Without this SDL falls back to an offscreen driver and reports success with no display.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  QuietStandardError quiet;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    unavailable_reason = SDL_GetError();
+  if (!load_sdl_library()) {
+    unavailable_reason = std::string(kSdlSoname) + " could not be loaded";
     return false;
   }
-  const std::string driver = SDL_GetCurrentVideoDriver();
+  // Without this SDL falls back to an offscreen driver and reports success with no display.
+  sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  QuietStandardError quiet;
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    unavailable_reason = sdl.GetError();
+    return false;
+  }
+  const std::string driver = sdl.GetCurrentVideoDriver();
   if (!driver_asked && (driver == "offscreen" || driver == "dummy")) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
     unavailable_reason = "SDL found no display, only its " + driver + " driver";
     return false;
   }
@@ -90,7 +94,7 @@ bool start_video(const char* const* envp) {
 // The largest whole multiple of 640 by 480 that fits the usable area, at least 640 by 480.
 void first_size(int* width, int* height) {
   SDL_Rect usable{0, 0, kShapeWidth, kShapeHeight};
-  SDL_GetDisplayUsableBounds(0, &usable);
+  sdl.GetDisplayUsableBounds(0, &usable);
   const int factor = std::max(1, std::min(usable.w / kShapeWidth, usable.h / kShapeHeight));
   *width = kShapeWidth * factor;
   *height = kShapeHeight * factor;
@@ -103,10 +107,10 @@ void close_window() {
     win = Window{};
     return;
   }
-  if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
-  if (win.screen != nullptr) SDL_DestroyTexture(win.screen);
-  if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
-  if (win.window != nullptr) SDL_DestroyWindow(win.window);
+  if (win.sharp != nullptr) sdl.DestroyTexture(win.sharp);
+  if (win.screen != nullptr) sdl.DestroyTexture(win.screen);
+  if (win.renderer != nullptr) sdl.DestroyRenderer(win.renderer);
+  if (win.window != nullptr) sdl.DestroyWindow(win.window);
   win = Window{};
 }
 
@@ -114,26 +118,26 @@ bool open_window() {
   int width, height;
   first_size(&width, &height);
   const std::string title = "Tavik - " + printable(picture_name);
-  win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  win.window = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (win.window != nullptr) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+  if (win.window != nullptr) win.renderer = sdl.CreateRenderer(win.window, -1, 0);
   if (win.renderer != nullptr) {
-    win.screen = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+    win.screen = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, kScreenColumns, kScreenRows);
   }
   if (win.screen == nullptr) {
-    std::fprintf(stderr, "tavik: could not open a window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "tavik: could not open a window: %s\n", sdl.GetError());
     close_window();
     return false;
   }
-  SDL_SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
+  sdl.SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
   return true;
 }
 
 // The 4:3 area of the window's content, letterboxed.
 SDL_Rect shown_area() {
   int width, height;
-  SDL_GetRendererOutputSize(win.renderer, &width, &height);
+  sdl.GetRendererOutputSize(win.renderer, &width, &height);
   SDL_Rect area{0, 0, width, width * 3 / 4};
   if (area.h > height) {
     area.h = height;
@@ -147,7 +151,7 @@ SDL_Rect shown_area() {
 void copy_video_memory() {
   void* pixels;
   int pitch;
-  if (SDL_LockTexture(win.screen, nullptr, &pixels, &pitch) != 0) return;
+  if (sdl.LockTexture(win.screen, nullptr, &pixels, &pitch) != 0) return;
   const std::vector<uint8_t> rgb = screen_rgb(video_memory);
   for (int y = 0; y < kScreenRows; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
@@ -157,7 +161,7 @@ void copy_video_memory() {
                source[3 * x + 2];
     }
   }
-  SDL_UnlockTexture(win.screen);
+  sdl.UnlockTexture(win.screen);
 }
 
 // Nearest-neighbour to the next whole multiple in each direction, then linear down to the
@@ -170,24 +174,24 @@ void present() {
       kScreenColumns * std::max(1, (area.w + kScreenColumns - 1) / kScreenColumns);
   const int sharp_height = kScreenRows * std::max(1, (area.h + kScreenRows - 1) / kScreenRows);
   if (win.sharp == nullptr || sharp_width != win.sharp_width || sharp_height != win.sharp_height) {
-    if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
-    win.sharp = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    if (win.sharp != nullptr) sdl.DestroyTexture(win.sharp);
+    win.sharp = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                   sharp_width, sharp_height);
     win.sharp_width = sharp_width;
     win.sharp_height = sharp_height;
-    if (win.sharp != nullptr) SDL_SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
+    if (win.sharp != nullptr) sdl.SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
   }
-  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  if (win.sharp != nullptr && SDL_SetRenderTarget(win.renderer, win.sharp) == 0) {
-    SDL_RenderCopy(win.renderer, win.screen, nullptr, nullptr);
-    SDL_SetRenderTarget(win.renderer, nullptr);
-    SDL_RenderClear(win.renderer);
-    SDL_RenderCopy(win.renderer, win.sharp, nullptr, &area);
+  sdl.SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+  if (win.sharp != nullptr && sdl.SetRenderTarget(win.renderer, win.sharp) == 0) {
+    sdl.RenderCopy(win.renderer, win.screen, nullptr, nullptr);
+    sdl.SetRenderTarget(win.renderer, nullptr);
+    sdl.RenderClear(win.renderer);
+    sdl.RenderCopy(win.renderer, win.sharp, nullptr, &area);
   } else {
-    SDL_RenderClear(win.renderer);
-    SDL_RenderCopy(win.renderer, win.screen, nullptr, &area);
+    sdl.RenderClear(win.renderer);
+    sdl.RenderCopy(win.renderer, win.screen, nullptr, &area);
   }
-  SDL_RenderPresent(win.renderer);
+  sdl.RenderPresent(win.renderer);
 }
 
 bool is_modifier(SDL_Keycode key) {
@@ -240,8 +244,8 @@ bool handle_event(const SDL_Event& event, uint8_t* key) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& keysym = event.key.keysym;
       if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-        const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool full = (sdl.GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        sdl.SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         return false;
       }
       if (is_modifier(keysym.sym)) return false;
@@ -281,7 +285,7 @@ void window_refresh() {
   if (win.window == nullptr) return;
   SDL_Event event;
   uint8_t key;
-  while (SDL_PollEvent(&event)) {
+  while (sdl.PollEvent(&event)) {
     if (handle_event(event, &key)) {
       if (event.key.keysym.sym == SDLK_ESCAPE) viewing_stop_requested = true;
       win.typed_keys.push_back(key);
@@ -312,7 +316,7 @@ bool window_key_wait(uint8_t* key) {
   }
   SDL_Event event;
   while (!win.closed_by_user && !window_lost) {
-    if (SDL_WaitEventTimeout(&event, kInputCheckInterval_ms) != 0 && handle_event(event, key)) {
+    if (sdl.WaitEventTimeout(&event, kInputCheckInterval_ms) != 0 && handle_event(event, key)) {
       return true;
     }
     if (standard_input_key(key)) return true;
@@ -335,7 +339,7 @@ bool window_key_pause(uint32_t duration_ms) {
   for (int64_t left_ms = duration_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
     if (win.closed_by_user || window_lost) return true;
     const int wait_ms = static_cast<int>(std::min<int64_t>(left_ms, kInputCheckInterval_ms));
-    if (SDL_WaitEventTimeout(&event, wait_ms) && handle_event(event, &key)) return true;
+    if (sdl.WaitEventTimeout(&event, wait_ms) && handle_event(event, &key)) return true;
     if (standard_input_key(&key)) return true;
   }
   return win.closed_by_user || window_lost;
@@ -343,7 +347,7 @@ bool window_key_pause(uint32_t duration_ms) {
 
 void window_shut_down() {
   close_window();
-  if (video_started && !window_lost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_started && !window_lost) sdl.QuitSubSystem(SDL_INIT_VIDEO);
   video_started = false;
   terminal_restore();
 }
@@ -352,12 +356,12 @@ void window_shut_down() {
 
 bool window_display_available(const char* const* envp) {
   if (!start_video(envp)) return false;
-  SDL_Window* probe = SDL_CreateWindow("Tavik", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  SDL_Window* probe = sdl.CreateWindow("Tavik", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
   if (probe == nullptr) {
-    unavailable_reason = SDL_GetError();
+    unavailable_reason = sdl.GetError();
     return false;
   }
-  SDL_DestroyWindow(probe);
+  sdl.DestroyWindow(probe);
   have_terminal = terminal_output_fd() >= 0;
   return true;
 }

@@ -34,7 +34,7 @@ else
   grep -q " ./usr/bin/tavik$" <<<"$contents" || fail "the package lacks /usr/bin/tavik"
   grep -q " ./usr/share/man/man1/tavik.1" <<<"$contents" || fail "the package lacks the man page"
   depends="$(dpkg-deb --field "$deb" Depends)"
-  for library in libsdl2 libchafa libpng libc6; do
+  for library in libsdl2 libchafa libsixel libpng libc6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
   done
 fi

@@ -2,7 +2,8 @@
 # What a user reads when a viewing goes wrong, from the real program: one line on standard
 # error for each problem, after the closing banner, none on a clean viewing; redirected output
 # with its texts on lines of their own; --help and --version; a terminal that takes no escape
-# sequences; SDL's dummy display and more arguments than the program counts.
+# sequences; SDL's dummy display, SDL that cannot be loaded, and more arguments than the program
+# counts.
 set -u
 tavik="$1"
 work="$(mktemp -d)"
@@ -105,6 +106,15 @@ timeout 20 env SDL_VIDEODRIVER=dummy TAVIK_AUDIO=none "$tavik" "$work/good.gif" 
   fail "the dummy display's key wait did not end at the end of input (status $?)"
 printf 'k' | timeout 20 env SDL_VIDEODRIVER=dummy TAVIK_AUDIO=none "$tavik" "$work/good.gif" >/dev/null 2>&1 ||
   fail "a byte of standard input did not end the dummy display's wait"
+
+# SDL that cannot be loaded: one line says so, and the viewing goes on without a window or tones.
+mkdir "$work/libraries"
+: >"$work/libraries/libSDL2-2.0.so.0"
+err="$(LD_LIBRARY_PATH="$work/libraries" DISPLAY=:0 TAVIK_AUDIO=auto "$tavik" "$work/good.gif" </dev/null 2>&1 >"$work/out.txt")" ||
+  fail "without SDL: exit status $?"
+[ "$err" = "tavik: could not load libSDL2-2.0.so.0 for the window and sound: $work/libraries/libSDL2-2.0.so.0: file too short" ] ||
+  fail "without SDL: $err"
+grep -q "Tavik comes with no warranty." "$work/out.txt" || fail "without SDL: no closing banner"
 
 # More arguments than the program's 16-bit count: the usage text, never a cut command line.
 mapfile -t many < <(yes -- -c | head -n 32767)
