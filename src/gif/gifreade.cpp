@@ -13,7 +13,8 @@ constexpr int kScreenDescBytes = 13;  // signature and screen descriptor
 constexpr int kImageDescBytes = 9;
 
 template <std::size_t N>
-bool read_record(ByteSource get_byte, std::array<uint8_t, N>& record) {
+[[gnu::always_inline]] inline bool read_record(ByteSource get_byte,
+                                               std::array<uint8_t, N>& record) {
   for (uint8_t& byte : record) {
     const int16_t value = get_byte();
     if (value < 0) return false;
@@ -43,8 +44,8 @@ bool signature_is(const std::array<uint8_t, kScreenDescBytes>& record,
 }
 
 // Reads count entries, storing the first capacity of them.
-int16_t read_color_map(ByteSource get_byte, int16_t count, ColorMapEntry* color_map,
-                       int16_t capacity) {
+[[gnu::always_inline]] inline int16_t read_color_map(ByteSource get_byte, int16_t count,
+                                                     ColorMapEntry* color_map, int16_t capacity) {
   if (count <= 0) return kDescRead;
   for (int16_t i = 0; i < count; ++i) {
     std::array<uint8_t, 3> entry;
