@@ -198,6 +198,8 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   };
   int grow_at = growth_at();
   int prev_code = 0;
+  // The previous code's link, kept rather than read again: entries never change once made.
+  uint32_t prev_link = 0;
   // The highest code that names a string: Next_Free once a run has begun, and -1 before its
   // first code, so that one comparison sends every code that is not a string aside.
   int decodable = -1;
@@ -235,6 +237,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       } else if (decodable < 0 && c < Clear_Code) {
         // A run begins with a root code; any other code there names no string and is dropped.
         prev_code = c;
+        prev_link = links[c];
         decodable = next_free;
         const uint8_t character = root_character(c);
         filled = add_characters(&character, 1, filled);
@@ -246,9 +249,8 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     if (next_free < kTableEntries) {
       // The new entry is the previous string and the first character of this code's string,
       // which for the code that names the entry itself is the previous string's first.
-      const uint32_t prefix_link = links[prev_code];
-      const uint32_t named = c == next_free ? prefix_link : links[c];
-      make_entry(next_free, prev_code, prefix_link, first_of(named));
+      const uint32_t named = c == next_free ? prev_link : links[c];
+      make_entry(next_free, prev_code, prev_link, first_of(named));
       decodable = ++next_free;
     }
     const uint32_t link = links[c];
@@ -260,6 +262,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       filled = add_string_across_rows(static_cast<int16_t>(c), filled);
     }
     prev_code = c;
+    prev_link = link;
     if (next_free >= grow_at) {
       ++code_size;
       code_mask = Code_Masks[code_size];
