@@ -110,8 +110,12 @@ void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t las
     pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, ((last - 1u) & 7u) + 1));
     return;
   }
-  pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, 8));
-  const unsigned packed = pack_whole_bytes(colors, row_bytes, first_byte + 1, last_byte);
-  for (unsigned b = packed; b < last_byte; ++b) pack_byte(colors, row_bytes, b, 0xFF);
-  pack_byte(colors, row_bytes, last_byte, span_mask(0, ((last - 1u) & 7u) + 1));
+  // Bytes that the span covers whole, its ends included when they are whole, go sixteen
+  // pixels at a time.
+  const unsigned whole_from = (first & 7u) == 0 ? first_byte : first_byte + 1;
+  const unsigned whole_end = (last & 7u) == 0 ? last_byte + 1 : last_byte;
+  if (whole_from != first_byte) pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, 8));
+  const unsigned packed = pack_whole_bytes(colors, row_bytes, whole_from, whole_end);
+  for (unsigned b = packed; b < whole_end; ++b) pack_byte(colors, row_bytes, b, 0xFF);
+  if (whole_end == last_byte) pack_byte(colors, row_bytes, last_byte, span_mask(0, last & 7u));
 }
