@@ -5,7 +5,7 @@
 // is shown (bit 3; an endless animation then ends at a key that comes at a fixed time of the
 // recording front end's clock) and a read that fails (bits 4 to 7: 0 none, n the read at byte
 // 4,096 x (n - 1)); the rest is the file, served from memory. The paths are compared on the
-// file as GIF87a viewing reads it.
+// file as the same viewing reads it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (open_file_count() != 0 || video_mode != kTextMode) std::abort();
 
   const std::vector<uint8_t> file(data + 1, data + size);
-  const WalkTrace reference = trace_walk(file, vmode, false, fail_at);
-  const WalkTrace runs = trace_walk(file, vmode, true, fail_at);
+  const bool gif89a_shown = (data[0] & 0x08) != 0;
+  const WalkTrace reference = trace_walk(file, vmode, false, fail_at, gif89a_shown);
+  const WalkTrace runs = trace_walk(file, vmode, true, fail_at, gif89a_shown);
   const std::string difference = first_difference(reference, runs);
   if (!difference.empty()) {
     std::fprintf(stderr, "the drawing paths differ: %s\n", difference.c_str());

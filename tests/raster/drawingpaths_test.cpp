@@ -3,6 +3,7 @@
 // and leave the byte reader, the geometry and the code reader in the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,20 +19,31 @@
 
 namespace {
 
-void expect_same_on_both_paths(const std::vector<uint8_t>& bytes, const std::string& name,
-                               std::size_t most_failures,
-                               std::size_t injected = static_cast<std::size_t>(-1)) {
+// A GIF89a file is compared as it is refused and again as it is shown, animation and all.
+// Returns the animation pauses that the shown walks went through.
+int expect_same_on_both_paths(const std::vector<uint8_t>& bytes, const std::string& name,
+                              std::size_t most_failures,
+                              std::size_t injected = static_cast<std::size_t>(-1)) {
   std::vector<std::size_t> failures = read_failure_points(bytes.size(), most_failures);
   failures.push_back(injected);
-  for (uint8_t vmode = 0; vmode < 8; ++vmode) {
-    for (const std::size_t fail_at : failures) {
-      const WalkTrace reference = trace_walk(bytes, vmode, false, fail_at);
-      const WalkTrace runs = trace_walk(bytes, vmode, true, fail_at);
-      ASSERT_EQ(first_difference(reference, runs), "")
-          << name << ", switches " << int{vmode} << ", read failing at byte "
-          << static_cast<long long>(fail_at);
+  const bool gif89a = bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 6, "GIF89a");
+  int pauses = 0;
+  for (const bool shown : {false, true}) {
+    if (shown && !gif89a) break;
+    for (uint8_t vmode = 0; vmode < 8; ++vmode) {
+      for (const std::size_t fail_at : failures) {
+        const WalkTrace reference = trace_walk(bytes, vmode, false, fail_at, shown);
+        const WalkTrace runs = trace_walk(bytes, vmode, true, fail_at, shown);
+        pauses += static_cast<int>(
+            std::count_if(reference.moments.begin(), reference.moments.end(),
+                          [](const std::string& moment) { return moment.starts_with("pause"); }));
+        EXPECT_EQ(first_difference(reference, runs), "")
+            << name << ", switches " << int{vmode} << ", read failing at byte "
+            << static_cast<long long>(fail_at) << (shown ? ", GIF89a shown" : "");
+      }
     }
   }
+  return pauses;
 }
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path) {
@@ -39,15 +51,17 @@ std::vector<uint8_t> read_file(const std::filesystem::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void expect_folder_same_on_both_paths(const std::filesystem::path& folder, int at_least) {
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-  int files = 0;
+int expect_folder_same_on_both_paths(const std::filesystem::path& folder, int at_least) {
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  int files = 0, pauses = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".gif") continue;
-    expect_same_on_both_paths(read_file(entry.path()), entry.path().filename().string(), 3);
+    pauses +=
+        expect_same_on_both_paths(read_file(entry.path()), entry.path().filename().string(), 3);
     ++files;
   }
   EXPECT_GE(files, at_least);
+  return pauses;
 }
 
 TEST(DrawingPaths, AgreeOnTheBenchmarkCorpus) {
@@ -56,6 +70,11 @@ TEST(DrawingPaths, AgreeOnTheBenchmarkCorpus) {
 
 TEST(DrawingPaths, AgreeOnFilesFromOtherEncoders) {
   expect_folder_same_on_both_paths(TAVIK_OTHER_ENCODERS_DIR, 20);
+}
+
+TEST(DrawingPaths, AgreeOnGif89aAnimations) {
+  // Shown, the animations pause between their images, and video memory is compared there too.
+  EXPECT_GT(expect_folder_same_on_both_paths(TAVIK_GIF89A_CORPUS_DIR, 16), 0);
 }
 
 TEST(DrawingPaths, AgreeOnTheSamples) {

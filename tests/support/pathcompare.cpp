@@ -1,11 +1,14 @@
 #include "support/pathcompare.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "lzw/expander.h"
 #include "lzw/pathchoice.h"
 #include "platform/files.h"
 #include "platform/frontend.h"
+#include "platform/settings.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "support/program.h"
@@ -41,7 +44,31 @@ void note_beep(uint16_t divisor) {
   note(("beep " + std::to_string(divisor)).c_str());
 }
 
-const FrontEnd tracing_front_end{.name = "tracing", .key_wait = note_key_wait, .beeped = note_beep};
+// An animation's clock runs only in its pauses, and a key at a fixed time ends an endless one.
+int64_t traced_clock_ms = 0;
+int64_t traced_key_ms = 0;
+constexpr int64_t kNoKey = INT64_MAX;
+
+bool note_key_pause(uint32_t duration_ms) {
+  note(("pause " + std::to_string(duration_ms)).c_str());
+  const int64_t end_ms = traced_clock_ms + duration_ms;
+  if (traced_key_ms <= end_ms) {
+    traced_clock_ms = std::max(traced_clock_ms, traced_key_ms);
+    traced_key_ms = kNoKey;
+    return true;
+  }
+  traced_clock_ms = end_ms;
+  return false;
+}
+int64_t traced_clock() {
+  return traced_clock_ms;
+}
+
+const FrontEnd tracing_front_end{.name = "tracing",
+                                 .key_wait = note_key_wait,
+                                 .beeped = note_beep,
+                                 .key_pause = note_key_pause,
+                                 .clock_ms = traced_clock};
 
 void note_and_match_colours() {
   note("colour map");
@@ -51,9 +78,12 @@ void note_and_match_colours() {
 }  // namespace
 
 WalkTrace trace_walk(const std::vector<uint8_t>& bytes, uint8_t vmode, bool run_path,
-                     std::size_t fail_at_byte) {
+                     std::size_t fail_at_byte, bool gif89a_shown) {
   WalkTrace trace;
   reset_program();
+  if (gif89a_shown) settings.gif89a = Gif89aChoice::kShow;
+  traced_clock_ms = 0;
+  traced_key_ms = kTracedAnimationKey_ms;
   front_end = &tracing_front_end;
   tracing = &trace;
   add_file("traced.gif", bytes, fail_at_byte);

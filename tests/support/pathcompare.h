@@ -16,8 +16,12 @@ struct WalkTrace {
   bool operator==(const WalkTrace&) const = default;
 };
 
+// With gif89a_shown, a GIF89a file is shown as an animation; its pauses are moments too, and a
+// key at kTracedAnimationKey_ms of the animation's clock ends an endless one.
+inline constexpr int64_t kTracedAnimationKey_ms = 5'000;
 WalkTrace trace_walk(const std::vector<uint8_t>& bytes, uint8_t vmode, bool run_path,
-                     std::size_t fail_at_byte = static_cast<std::size_t>(-1));
+                     std::size_t fail_at_byte = static_cast<std::size_t>(-1),
+                     bool gif89a_shown = false);
 
 // The read failures worth injecting: at the start of each of up to `most` reads of the byte
 // reader, spread over the file, and none.
