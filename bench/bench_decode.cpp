@@ -138,9 +138,9 @@ class TableReporter : public benchmark::ConsoleReporter {
 void print_table(const std::map<std::string, double>& rates) {
   std::printf(
       "\n| File | Tavik (Mpx/s) | Tavik -c (Mpx/s) | giflib (Mpx/s) | stb_image (Mpx/s) | Tavik / "
-      "giflib |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|\n");
-  std::vector<double> ratios;
+      "giflib | Tavik -c / giflib |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+  std::vector<double> ratios, colour_ratios;
   for (const CorpusFile& file : corpus) {
     auto get = [&](const std::string& kind) {
       const auto found = rates.find(kind + "/" + file.name);
@@ -148,14 +148,18 @@ void print_table(const std::map<std::string, double>& rates) {
     };
     const double tavik = get("tavik"), giflib = get("giflib");
     const double ratio = giflib > 0 ? tavik / giflib : 0;
+    const double colour_ratio = giflib > 0 ? get("tavik-c") / giflib : 0;
     ratios.push_back(ratio);
-    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f |\n", file.name.c_str(), tavik,
-                get("tavik-c"), giflib, get("stb"), ratio);
+    colour_ratios.push_back(colour_ratio);
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f |\n", file.name.c_str(), tavik,
+                get("tavik-c"), giflib, get("stb"), ratio, colour_ratio);
   }
   std::sort(ratios.begin(), ratios.end());
+  std::sort(colour_ratios.begin(), colour_ratios.end());
   if (!ratios.empty()) {
-    std::printf("\nTavik / giflib: median %.2f, lowest %.2f\n", ratios[ratios.size() / 2],
-                ratios.front());
+    std::printf("\nTavik / giflib: median %.2f, lowest %.2f; with -c median %.2f, lowest %.2f\n",
+                ratios[ratios.size() / 2], ratios.front(), colour_ratios[colour_ratios.size() / 2],
+                colour_ratios.front());
   }
   std::printf(
       "\n| Costliest input | bytes | Tavik (ns per byte) | Tavik -c (ns per byte) "
