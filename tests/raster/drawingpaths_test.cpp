@@ -116,6 +116,33 @@ struct Geometry {
   bool interlaced;
 };
 
+// Noise in sub-blocks of one or two bytes: the window's refill takes a count byte before
+// almost every data byte, so the reads of the file fall inside refills, and video memory must
+// be complete there all the same.
+TEST(DrawingPaths, AgreeAtEveryReadOfTinySubBlocks) {
+  std::mt19937 random(4096);
+  for (const int block : {1, 2}) {
+    for (const bool interlaced : {false, true}) {
+      GifFile file;
+      file.global_map = ramp_map(4);
+      GifImage image;
+      image.left = static_cast<uint16_t>(random() % 50);
+      image.width = static_cast<uint16_t>(300 + random() % 300);
+      image.height = 120;
+      image.interlaced = interlaced;
+      LzwOptions lzw;
+      lzw.root_size = 4;
+      lzw.sub_block_sizes = {block};
+      image.raw_data =
+          lzw_image_data(noise(std::size_t{image.width} * image.height, 16, random), lzw);
+      file.images.push_back(image);
+      expect_same_on_both_paths(
+          encode_gif(file),
+          "blocks of " + std::to_string(block) + (interlaced ? ", interlaced" : ""), 2);
+    }
+  }
+}
+
 TEST(DrawingPaths, AgreeOnEdgeGeometry) {
   std::vector<Geometry> cases;
   for (const uint16_t left : std::initializer_list<uint16_t>{

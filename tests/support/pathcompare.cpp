@@ -70,6 +70,26 @@ const FrontEnd tracing_front_end{.name = "tracing",
                                  .key_pause = note_key_pause,
                                  .clock_ms = traced_clock};
 
+// The front end may show video memory at any read of the file, so each read is a moment; it
+// is noted before the read, with the file's bytes served as the memory files serve them.
+const FileService* traced_files = nullptr;
+
+int16_t open_traced(const char* name) {
+  return traced_files->open(name);
+}
+int16_t read_traced(int16_t handle, uint8_t* buffer, uint16_t count) {
+  note("file read");
+  return traced_files->read(handle, buffer, count);
+}
+void close_traced(int16_t handle) {
+  traced_files->close(handle);
+}
+int32_t seek_traced(int16_t handle, int32_t offset) {
+  return traced_files->seek(handle, offset);
+}
+const FileService tracing_files{
+    .open = open_traced, .read = read_traced, .close = close_traced, .seek = seek_traced};
+
 void note_and_match_colours() {
   note("colour map");
   RGBColor();
@@ -87,6 +107,8 @@ WalkTrace trace_walk(const std::vector<uint8_t>& bytes, uint8_t vmode, bool run_
   front_end = &tracing_front_end;
   tracing = &trace;
   add_file("traced.gif", bytes, fail_at_byte);
+  traced_files = file_service;
+  file_service = &tracing_files;
   VMode = vmode;
   run_path_enabled = run_path;
   set_video_mode(kGraphicsMode);
@@ -95,13 +117,15 @@ WalkTrace trace_walk(const std::vector<uint8_t>& bytes, uint8_t vmode, bool run_
   note("end of walk");
   char line[200];
   std::snprintf(line, sizeof line,
-                "left at X %u Y %u dotx %u doty %u pass %u; codes at bit %d, block %d, "
-                "window %016llx",
-                X, Y, dotx, doty, InterlacePass, Bit_Offset, Block_Left,
+                "left at X %u Y %u dotx %u doty %u pass %u; codes at bit %d of %d, block %d, "
+                "size %d, next %d, limit %d, window %016llx",
+                X, Y, dotx, doty, InterlacePass, Bit_Offset, Window_Data_Bits, Block_Left,
+                Code_Size, Next_Free, Size_Limit,
                 static_cast<unsigned long long>(digest(Code_Window.data(), Code_Window.size())));
   trace.moments.push_back(line);
   Reset_Input();
   file_close(gif_file);
+  file_service = traced_files;
   run_path_enabled = true;
   tracing = nullptr;
   return trace;
