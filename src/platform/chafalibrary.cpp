@@ -37,7 +37,7 @@ bool load_chafa_library() {
     TAVIK_FIND(term_info_supplement);
     TAVIK_FIND(term_info_unref);
 #undef TAVIK_FIND
-    find_function(library, "g_string_free", &found.g_string_free, &error);
+    find_function(library, "g_string_free", &found.string_free, &error);
     if (!error.empty()) ::dlclose(library);
   }
   if (!error.empty()) {

@@ -26,7 +26,9 @@ struct ChafaLibrary {
   decltype(&chafa_term_info_have_seq) term_info_have_seq;
   decltype(&chafa_term_info_supplement) term_info_supplement;
   decltype(&chafa_term_info_unref) term_info_unref;
-  decltype(&::g_string_free) g_string_free;  // GLib's, reached through libchafa
+  // GLib's g_string_free, reached through libchafa; a name of its own, since newer GLib
+  // headers make g_string_free a macro too.
+  decltype(&::g_string_free) string_free;
 };
 // Filled by load_chafa_library, all of it or nothing.
 extern ChafaLibrary chafa;

@@ -191,7 +191,7 @@ void draw_symbols(const CellSize& size) {
     start = end + 1;
   }
   terminal_reset_attributes();
-  chafa.g_string_free(printed, TRUE);
+  chafa.string_free(printed, TRUE);
   chafa.canvas_unref(canvas);
   chafa.canvas_config_unref(config);
 }

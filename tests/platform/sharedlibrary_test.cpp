@@ -81,7 +81,7 @@ TEST_F(MissingLibrary, IsNotUsedHalf) {
   // GLib has g_string_free, which the chafa functions come with, but none of them.
   replace_shared_library(kChafaSoname, "libglib-2.0.so.0");
   EXPECT_FALSE(load_chafa_library());
-  EXPECT_EQ(chafa.g_string_free, nullptr);
+  EXPECT_EQ(chafa.string_free, nullptr);
   EXPECT_EQ(chafa.term_db_detect, nullptr);
 }
 
