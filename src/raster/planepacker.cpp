@@ -1,6 +1,7 @@
 #include "raster/planepacker.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/video.h"
@@ -43,6 +44,8 @@ inline void pack_byte(const uint8_t* colors, uint8_t* row_bytes, unsigned byte_i
                       uint8_t mask) {
   uint64_t eight;
   std::memcpy(&eight, colors + 8 * byte_index, sizeof eight);
+  // Column k in byte k counted from the lowest, as plane_byte takes it.
+  if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
   for (int plane = 0; plane < 4; ++plane) {
     uint8_t* const byte = row_bytes + kPlaneOffsets[plane] + byte_index;
     const uint8_t bits = plane_byte(eight, kPlaneBitNumbers[plane]);
