@@ -48,8 +48,7 @@ expect_row 10 "G.I.F.- Graphics Interchange Format"
 # Xvfb picks a free display number itself and tells it: tests side by side never share one.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-number="$(head -1 "$work/display")"
+number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 # Standard input that stays open: its end would end the animation at once.
 mkfifo "$work/input"
 sleep 600 >"$work/input" &

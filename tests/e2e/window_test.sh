@@ -18,8 +18,7 @@ mkfifo "$work/input"
 sleep 600 >"$work/input" &
 input_writer=$!
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" "$input_writer" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-number="$(head -1 "$work/display")"
+number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$number"
 
 # Prints the id of Tavik's window once it has appeared (10 s at most), or nothing.

@@ -12,8 +12,9 @@ start_x() {
   # Xvfb picks a free display number itself, so that tests side by side never share one.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  DISPLAY=":$(head -1 "$work/display")"
+  local number
+  number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=":$number"
   export DISPLAY
 }
 
