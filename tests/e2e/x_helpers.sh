@@ -71,10 +71,15 @@ wait_for_picture() {
 # presses may have).
 press_q_until_done() {
   for _ in $(seq 20); do
-    timeout 5 xdotool "$@" key q 2>/dev/null
+    # Without the window manager's help (busy, say) the key still goes to the focused window.
+    timeout 5 xdotool "$@" key q 2>"$work/xdotool.err" || timeout 5 xdotool key q 2>>"$work/xdotool.err"
     for _ in $(seq 10); do [ -e "$work/done" ] && break 2; sleep 0.1; done
   done
-  [ -e "$work/done" ] || fail "the viewer did not end"
+  [ -e "$work/done" ] || {
+    fail "the viewer did not end; xdotool said: $(tail -2 "$work/xdotool.err");" \
+      "the terminal's last bytes: $(tail -c 300 "$work/recording.txt" | od -c | tail -6)"
+    return
+  }
   [ -z "$(tr -d q <"$work/after.bin")" ] ||
     fail "bytes reached the shell after the viewer: $(od -c "$work/after.bin" | head -3)"
 }
