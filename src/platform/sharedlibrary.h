@@ -29,6 +29,30 @@ void find_function(void* library, const char* name, Function* function, std::str
 // Tells at the end of the viewing that soname, needed for what it is for, could not be loaded.
 void report_missing_library(const char* soname, const char* needed_for, const std::string& error);
 
+// Loads soname once a run into *loaded, all or nothing: find(library, found, error) looks up
+// its functions into found with find_function. A library that lacks one is closed again, and
+// the viewing is told why at its end. True when the library is there.
+template <typename Library, typename Find>
+bool load_library_once(LibraryState* state, Library* loaded, const char* soname,
+                       const char* needed_for, Find find) {
+  if (*state != LibraryState::kNotTried) return *state == LibraryState::kLoaded;
+  *state = LibraryState::kMissing;
+  std::string error;
+  void* library = open_shared_library(soname, &error);
+  Library found{};
+  if (library != nullptr) {
+    find(library, found, error);
+    if (!error.empty()) ::dlclose(library);
+  }
+  if (!error.empty()) {
+    report_missing_library(soname, needed_for, error);
+    return false;
+  }
+  *loaded = found;
+  *state = LibraryState::kLoaded;
+  return true;
+}
+
 // For tests: opening soname opens replacement instead (a name that is not installed, or a
 // library without the functions looked for); an empty replacement undoes it.
 void replace_shared_library(const std::string& soname, const std::string& replacement);
