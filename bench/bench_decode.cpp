@@ -24,7 +24,7 @@
 #include "support/recording.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

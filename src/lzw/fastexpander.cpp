@@ -11,7 +11,7 @@
 #include "raster/runplacer.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

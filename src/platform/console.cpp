@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/frontend.h"
-#include "platform/textscreen.h"
+#include "frontends/frontend.h"
+#include "machine/textscreen.h"
 
 bool console_on_screen = false;
 bool console_to_stdout = true;

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/frontend.h"
+#include "frontends/frontend.h"
 
 namespace {
 

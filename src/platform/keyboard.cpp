@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/frontend.h"
-#include "platform/terminal.h"
+#include "frontends/frontend.h"
+#include "host/clock.h"
+#include "host/terminal.h"
 
 uint8_t wait_key() {
   std::fflush(stdout);

@@ -5,45 +5,18 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/audio.h"
+#include "frontends/audio.h"
+#include "frontends/frontend.h"
+#include "frontends/frontendchoice.h"
+#include "frontends/snapshot.h"
+#include "frontends/terminal/terminalpicture.h"
+#include "frontends/window.h"
+#include "host/problems.h"
+#include "host/settings.h"
+#include "host/terminal.h"
+#include "machine/textscreen.h"
 #include "platform/console.h"
-#include "platform/frontend.h"
-#include "platform/problems.h"
-#include "platform/settings.h"
-#include "platform/snapshot.h"
-#include "platform/terminal.h"
-#include "platform/terminalfrontend.h"
-#include "platform/terminalpicture.h"
-#include "platform/textscreen.h"
 #include "platform/video.h"
-#include "platform/window.h"
-
-namespace {
-
-const FrontEnd* terminal_or_none() {
-  return terminal_output_fd() >= 0 ? &terminal_front_end : &none_front_end;
-}
-
-const FrontEnd* choose_front_end(DisplayChoice choice, const char* const* envp) {
-  switch (choice) {
-    case DisplayChoice::kNone:
-      return &none_front_end;
-    case DisplayChoice::kWindow:
-      if (window_display_available(envp)) return &window_front_end;
-      std::fprintf(stderr,
-                   "tavik: no window can be opened on this display (%s); using the terminal\n",
-                   window_unavailable_reason().c_str());
-      return terminal_or_none();
-    case DisplayChoice::kAuto:
-      if (window_display_available(envp)) return &window_front_end;
-      break;
-    case DisplayChoice::kTerminal:
-      break;
-  }
-  return terminal_or_none();
-}
-
-}  // namespace
 
 void platform_start(const char* const* envp, const char* picture_name) {
   set_window_picture_name(picture_name);

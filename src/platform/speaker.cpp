@@ -1,9 +1,9 @@
 #include "platform/speaker.h"
 
-#include "platform/audio.h"
-#include "platform/frontend.h"
-#include "platform/settings.h"
-#include "platform/terminal.h"
+#include "frontends/audio.h"
+#include "frontends/frontend.h"
+#include "host/settings.h"
+#include "host/terminal.h"
 
 void beep(uint16_t divisor) {
   front_end->beeped(divisor);

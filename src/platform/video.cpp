@@ -1,10 +1,7 @@
 #include "platform/video.h"
 
-#include "platform/frontend.h"
-#include "platform/textscreen.h"
-
-VideoMemory video_memory{};
-uint8_t video_mode = kTextMode;
+#include "frontends/frontend.h"
+#include "machine/textscreen.h"
 
 namespace {
 void (*leaving_graphics)() = nullptr;
@@ -24,9 +21,4 @@ void set_video_mode(uint8_t mode) {
   video_mode = mode;
   text_screen_start_mode(is_text_mode(mode) ? kTextAttribute : 0);
   front_end->video_mode_set(old_mode, mode);
-}
-
-void reset_video() {
-  video_memory.fill(0);
-  video_mode = kTextMode;
 }

@@ -1,33 +1,9 @@
-// The emulated display adapter: 64 KB of video memory at segment B000h and the current mode.
+// The mode switch of the display adapter.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
-#include "platform/modes.h"
-
-inline constexpr std::size_t kVideoMemoryBytes = 65536;
-
-// The graphics mode's layout, the one statement of it that the program has.
-inline constexpr uint16_t kScreenColumns = 640;
-inline constexpr uint16_t kScreenRows = 200;
-// Planes of 16 KB; the one at 0000h holds the intensity bit, then blue, green, red.
-inline constexpr std::array<uint16_t, 4> kPlaneOffsets{0x0000, 0x4000, 0x8000, 0xC000};
-inline constexpr std::array<uint8_t, 4> kPlaneColorBits{0x08, 0x01, 0x02, 0x04};
-// In each plane the even rows fill the first 8 KB and the odd rows the second.
-inline constexpr uint16_t kOddRowBank = 0x2000;
-inline constexpr uint16_t kRowBytes = 80;
-// The bit of a column within its byte: the leftmost pixel is bit 7.
-inline constexpr std::array<uint8_t, 8> kPixelMasks{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-static_assert(kRowBytes * 8 == kScreenColumns && kRowBytes * kScreenRows / 2 <= kOddRowBank);
-static_assert(kPlaneOffsets[3] + 0x4000 == kVideoMemoryBytes);
-
-using VideoMemory = std::array<uint8_t, kVideoMemoryBytes>;
-
-// Written directly by putpixel in the planar layout; cleared by each mode switch.
-extern VideoMemory video_memory;
-extern uint8_t video_mode;
+#include "machine/videomemory.h"
 
 // Switches the display mode: the screen is cleared and the cursor goes home.
 void set_video_mode(uint8_t mode);
@@ -35,5 +11,3 @@ void set_video_mode(uint8_t mode);
 // Called when graphics mode ends, before the switch clears the screen, so that the picture
 // can be saved as it stood (null: nothing).
 void on_leaving_graphics(void (*hook)());
-
-void reset_video();

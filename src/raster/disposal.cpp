@@ -3,7 +3,7 @@
 #include "raster/geometry.h"
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/video.h"
+#include "machine/videomemory.h"
 
 // Clears to colour 0 (saved null) or restores from saved, a copy of video memory, every screen
 // pixel that an image of `pixels` picture pixels covers when placed from the geometry as the

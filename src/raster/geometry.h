@@ -19,4 +19,8 @@ extern uint16_t Interlaced;
 inline constexpr int16_t kNoTransparentColor = -1;
 extern int16_t TransparentColor;
 
+// Sets up the box and the start position of an image of this size at LeftEdge and TopEdge,
+// scaled for the display options.
+void Set_Image_Geometry(uint16_t width, uint16_t height);
+
 void reset_geometry();

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/video.h"
+#include "machine/videomemory.h"
 #include "raster/putpixel.h"
 
 #if defined(__SSE2__)

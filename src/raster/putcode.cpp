@@ -4,7 +4,7 @@
 #include "raster/geometry.h"
 #include "raster/putpixel.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

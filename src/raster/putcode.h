@@ -5,7 +5,7 @@
 
 #include "gif/gifbase.h"
 #include "raster/geometry.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 inline constexpr int16_t kKeepDecoding = 0;
 

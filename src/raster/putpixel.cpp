@@ -1,6 +1,6 @@
 #include "raster/putpixel.h"
 
-#include "platform/video.h"
+#include "machine/videomemory.h"
 
 namespace {
 

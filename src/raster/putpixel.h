@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/video.h"  // the layout it writes
+#include "machine/videomemory.h"  // the layout it writes
 
 // Sets the pixel to the colour's low four bits. Rows wrap modulo 200; columns above 639 are
 // not drawn.

@@ -10,7 +10,7 @@
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

@@ -5,13 +5,12 @@
 #include <climits>
 #include <cstring>
 
+#include "machine/videomemory.h"
 #include "platform/keyboard.h"
-#include "platform/video.h"
 #include "raster/disposal.h"
 #include "raster/geometry.h"
 #include "raster/putcode.h"
 #include "viewer/bytereader.h"
-#include "viewer/walker.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 std::array<uint8_t, kBufferBytes> gif_buffer{};
 // The empty state: the next Get_Code reads from the file.

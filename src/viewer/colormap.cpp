@@ -4,7 +4,7 @@
 
 #include "viewer/colormatch.h"
 #include "viewer/dithertable.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 std::array<ColorMapEntry, kMapEntries> DefaultColorMap{};
 std::array<ColorMapEntry, kMapEntries> LocalColorMap{};

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 
 inline constexpr int kDitherEntries = 122;
 inline constexpr int kSolidColors = 16;

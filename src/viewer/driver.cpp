@@ -4,19 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "host/printable.h"
+#include "machine/textscreen.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/printable.h"
-#include "platform/problems.h"
-#include "platform/textscreen.h"
+#include "platform/screen.h"
 #include "platform/video.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
+#include "viewer/viewing.h"
 #include "viewer/walker.h"
-
-std::array<char, kGifNameBytes> gif_name{};
-uint8_t VMode = 0;
-int16_t gif_file = 0;
 
 namespace {
 
@@ -124,14 +121,4 @@ void DisplayThePictures() {
     file_close(gif_file);
   }
   set_video_mode(kTextMode);
-}
-
-void report_viewing_problem(const std::string& what) {
-  report_problem("tavik: " + printable(gif_name.data()) + ": " + what);
-}
-
-void reset_driver() {
-  gif_name.fill('\0');
-  VMode = 0;
-  gif_file = 0;
 }

@@ -1,27 +1,10 @@
 // The program driver: the command line, the banners and the viewing of one file.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-
-inline constexpr std::size_t kGifNameBytes = 128;  // a zero-terminated name of up to 127 bytes
-
-extern std::array<char, kGifNameBytes> gif_name;
-extern uint8_t VMode;
-extern int16_t gif_file;
-
-inline constexpr uint8_t kColorsOption = 1;      // "-c": 122 two-pixel mixtures
-inline constexpr uint8_t kHalfWidthOption = 2;   // "-w"
-inline constexpr uint8_t kHalfHeightOption = 4;  // "-h"
 
 // The program's own main: banners, switches, the test open and the viewing. Its result is
 // not used; the process always ends with status 0.
 int16_t tavik_main(int16_t argc, const char* const* argv);
 
 void DisplayThePictures();
-
-// Keeps "tavik: NAME: what" for standard error at the end of the program.
-void report_viewing_problem(const std::string& what);
-
-void reset_driver();

@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "frontends/frontend.h"
 #include "gif/gifreade.h"
+#include "host/printable.h"
+#include "host/settings.h"
 #include "lzw/expander.h"
 #include "lzw/pathchoice.h"
 #include "platform/console.h"
-#include "platform/frontend.h"
-#include "platform/printable.h"
-#include "platform/settings.h"
 #include "platform/speaker.h"
 #include "raster/geometry.h"
 #include "viewer/animation.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 
@@ -122,23 +122,6 @@ void end_with_key() {
 }
 
 }  // namespace
-
-// All on 16-bit unsigned words: shifts are logical and sums wrap.
-void Set_Image_Geometry(uint16_t width, uint16_t height) {
-  if (VMode & kColorsOption) LeftEdge = static_cast<uint16_t>(LeftEdge << 1);
-  if (VMode & kHalfWidthOption) LeftEdge = static_cast<uint16_t>(LeftEdge >> 1);
-  RightEdge = static_cast<uint16_t>(LeftEdge + width - 1);
-  if (VMode & kHalfHeightOption) {
-    TopEdge = static_cast<uint16_t>(TopEdge >> 1);
-    const uint16_t halved = static_cast<uint16_t>((height >> 1) + (height & 1));
-    BottomEdge = static_cast<uint16_t>(TopEdge + halved - 1);
-  } else {
-    BottomEdge = static_cast<uint16_t>(TopEdge + height - 1);
-  }
-  X = dotx = LeftEdge;
-  Y = doty = TopEdge;
-  InterlacePass = 0;
-}
 
 void DisplayPictures(ColorMapRoutine color_map_routine) {
   ColorMapSource = kNoMap;

@@ -11,6 +11,3 @@ inline constexpr int16_t kExtensionIntroducer = '!';
 inline constexpr int16_t kTrailer = ';';
 
 void DisplayPictures(ColorMapRoutine color_map_routine);
-
-// The box and start position of an image for the display options; exposed for tests.
-void Set_Image_Geometry(uint16_t width, uint16_t height);

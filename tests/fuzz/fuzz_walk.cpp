@@ -12,15 +12,16 @@
 #include <cstring>
 #include <vector>
 
+#include "host/settings.h"
+#include "machine/videomemory.h"
 #include "platform/files.h"
-#include "platform/settings.h"
-#include "platform/video.h"
 #include "support/hostilefiles.h"
 #include "support/memoryfiles.h"
 #include "support/pathcompare.h"
 #include "support/program.h"
 #include "support/recording.h"
 #include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -9,7 +9,7 @@
 #include "support/gifencoder.h"
 #include "support/program.h"
 #include "viewer/bytereader.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "support/hostilefiles.h"
 #include "support/pathcompare.h"
 #include "support/program.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/video.h"
+#include "machine/videomemory.h"
 #include "support/program.h"
 
 namespace {

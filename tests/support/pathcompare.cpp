@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "frontends/frontend.h"
+#include "host/settings.h"
 #include "lzw/expander.h"
 #include "lzw/pathchoice.h"
 #include "platform/files.h"
-#include "platform/frontend.h"
-#include "platform/settings.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "support/program.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

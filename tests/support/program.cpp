@@ -3,13 +3,13 @@
 #include <deque>
 #include <string>
 
+#include "frontends/snapshot.h"
 #include "gif/gifreade.h"
+#include "host/problems.h"
+#include "host/settings.h"
 #include "lzw/expander.h"
+#include "machine/textscreen.h"
 #include "platform/files.h"
-#include "platform/problems.h"
-#include "platform/settings.h"
-#include "platform/snapshot.h"
-#include "platform/textscreen.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "support/memoryfiles.h"
@@ -18,6 +18,7 @@
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
 #include "viewer/driver.h"
+#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {
@@ -33,7 +34,7 @@ void reset_program() {
   file_contents.clear();
   reset_video();
   reset_text_screen();
-  reset_driver();
+  reset_viewing();
   reset_byte_reader();
   reset_color_maps();
   reset_geometry();

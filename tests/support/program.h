@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video.h"
+#include "machine/videomemory.h"
 
 void reset_program();
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "frontends/frontend.h"
+#include "host/settings.h"
 #include "platform/console.h"
-#include "platform/frontend.h"
-#include "platform/settings.h"
 
 std::vector<std::string> recorded_events;
 std::deque<uint8_t> scripted_keys;

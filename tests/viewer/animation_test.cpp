@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/screenimage.h"
+#include "host/settings.h"
 #include "platform/files.h"
-#include "platform/screenimage.h"
-#include "platform/settings.h"
 #include "platform/video.h"
 #include "support/gifencoder.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

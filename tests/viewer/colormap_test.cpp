@@ -5,10 +5,10 @@
 #include <optional>
 #include <set>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 #include "support/program.h"
 #include "viewer/dithertable.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

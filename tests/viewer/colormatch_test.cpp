@@ -9,7 +9,7 @@
 #include "support/program.h"
 #include "viewer/colormap.h"
 #include "viewer/dithertable.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

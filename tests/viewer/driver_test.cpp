@@ -1,12 +1,11 @@
-#include "viewer/driver.h"
-
 #include <gtest/gtest.h>
 
+#include "machine/textscreen.h"
 #include "platform/files.h"
-#include "platform/textscreen.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
+#include "viewer/viewing.h"
 
 namespace {
 

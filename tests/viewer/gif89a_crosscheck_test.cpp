@@ -10,15 +10,14 @@
 #include <map>
 #include <tuple>
 
+#include "frontends/screenimage.h"
+#include "host/settings.h"
+#include "machine/videomemory.h"
 #include "platform/files.h"
-#include "platform/screenimage.h"
-#include "platform/settings.h"
-#include "platform/video.h"
 #include "support/gifencoder.h"
 #include "support/program.h"
 #include "support/recording.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
 #include "viewer/walker.h"
 
 namespace {

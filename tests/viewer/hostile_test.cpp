@@ -2,14 +2,14 @@
 // returns, closes the file, restores text mode and ends the way the file calls for.
 #include <gtest/gtest.h>
 
+#include "host/settings.h"
+#include "machine/videomemory.h"
 #include "platform/files.h"
-#include "platform/settings.h"
-#include "platform/video.h"
 #include "support/hostilefiles.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/screenimage.h"
 #include "platform/files.h"
-#include "platform/screenimage.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "support/gifencoder.h"
@@ -11,7 +11,7 @@
 #include "support/program.h"
 #include "support/recording.h"
 #include "viewer/colormap.h"
-#include "viewer/driver.h"
+#include "viewer/viewing.h"
 
 namespace {
 

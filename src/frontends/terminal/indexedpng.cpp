@@ -1,0 +1,60 @@
+#include "frontends/terminal/indexedpng.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstring>
+
+#include "machine/palette.h"
+
+namespace {
+
+void append_to_string(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+void no_flush(png_structp) {}
+
+}  // namespace
+
+std::string indexed_png(const IndexedImage& image) {
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return bytes;
+  }
+  // Two pixels a byte, the first in the high half.
+  std::vector<png_byte> row((static_cast<std::size_t>(image.width) + 1) / 2);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &bytes, append_to_string, no_flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, kDisplayColors.size()> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {kDisplayColors[i].red, kDisplayColors[i].green, kDisplayColors[i].blue};
+  }
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  // Palette images compress best unfiltered, and at the highest level: over SSH the bytes
+  // count, and the redraw pace keeps the time in check.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* colors = &image.colors[static_cast<std::size_t>(y) * image.width];
+    std::memset(row.data(), 0, row.size());
+    for (int x = 0; x < image.width; ++x) {
+      row[static_cast<std::size_t>(x) / 2] |=
+          static_cast<png_byte>((colors[x] & 0x0f) << ((x & 1) ? 0 : 4));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}

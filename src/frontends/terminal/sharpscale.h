@@ -1,0 +1,42 @@
+// The graphics screen scaled sharply to a terminal's pixels: every emulated pixel a block of
+// whole device pixels in one of the 16 display colours, in the 4:3 shape of the real display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/videomemory.h"
+
+struct PictureBox {
+  int left, top, width, height;  // in device pixels
+};
+
+// The largest 4:3 box that fits width_px by height_px, within a pixel of the exact shape,
+// centred.
+PictureBox picture_box(int width_px, int height_px);
+
+// Where an image of the picture goes in a terminal's cell area.
+struct ImagePlacement {
+  int column, row;          // the image's top left cell
+  int width_px, height_px;  // the image
+  PictureBox box;           // the picture in the image
+};
+
+// The image for a cell area of columns by rows cells of cell_width_px by cell_height_px: the
+// whole area, or where that is larger than most_width_px by most_height_px, the cells around
+// a picture as large as fits within that, so that the picture is centred in the area within
+// a pixel either way.
+ImagePlacement place_picture(int columns, int rows, int cell_width_px, int cell_height_px,
+                             int most_width_px, int most_height_px);
+
+// One display colour (0..15) per device pixel, row by row.
+struct IndexedImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> colors;
+};
+
+// An image of width_px by height_px with the screen in video memory drawn into box by nearest
+// neighbour; the rest is black.
+IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px, int height_px,
+                                const PictureBox& box);

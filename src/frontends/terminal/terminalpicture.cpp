@@ -1,0 +1,355 @@
+#include "frontends/terminal/terminalpicture.h"
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/screenimage.h"
+#include "frontends/terminal/imagesequences.h"
+#include "frontends/terminal/indexedpng.h"
+#include "frontends/terminal/sharpscale.h"
+#include "frontends/terminal/sixelimage.h"
+#include "host/chafalibrary.h"
+#include "host/terminal.h"
+#include "machine/videomemory.h"
+
+namespace {
+
+// The screen as the real display showed it: 4:3, each row 2.4 times as tall as a pixel is wide.
+constexpr int kShownWidth = 640;
+constexpr int kShownHeight = 480;
+// More symbols than the stretched screen has pixels show nothing more, only cost more.
+constexpr int kMostSymbolColumns = kShownWidth;
+constexpr int kMostSymbolRows = kShownHeight;
+// Images beyond this many device pixels a side are drawn this large, centred.
+constexpr int kMostImagePixels = 4096;
+// The cell size assumed when the terminal tells none.
+constexpr int kAssumedCellWidth_px = 10;
+constexpr int kAssumedCellHeight_px = 20;
+// Redraws replace the image under this id.
+constexpr uint32_t kKittyImageId = 0x74617669;  // "tavi"
+
+struct CellSize {
+  int columns, rows;  // the terminal in cells
+  int cell_width_px, cell_height_px;
+};
+
+// Null without libchafa: then the terminal has no description beyond its answers.
+ChafaTermInfo* detected_info(const char* const* envp) {
+  if (!load_chafa_library()) return nullptr;
+  return chafa.term_db_detect(chafa.term_db_get_default(), const_cast<gchar**>(envp));
+}
+
+struct PictureState {
+  bool active = false;
+  PictureMode mode{PictureKind::kSymbols, PictureColors::k16};
+  ChafaTermInfo* info = nullptr;  // the detected description, its gaps filled for printing
+  std::array<uint8_t, kVideoMemoryBytes> drawn{};
+  bool drawn_valid = false;
+  CellSize drawn_size{};
+  int64_t next_draw_ns = 0;
+  bool asked = false;  // the terminal is asked once a run
+  TerminalAnswers answers;
+  bool answers_may_come_late = false;  // the wait ended before the last answer
+};
+
+PictureState state;
+volatile sig_atomic_t resized = 0;
+
+int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// The window size with its pixel size when the terminal reports one (0 otherwise).
+bool window_size(winsize* ws) {
+  const int fd = terminal_output_fd();
+  return fd >= 0 && ::ioctl(fd, TIOCGWINSZ, ws) == 0 && ws->ws_col > 0 && ws->ws_row > 0;
+}
+
+CellSize terminal_size() {
+  CellSize size{80, 24, kAssumedCellWidth_px, kAssumedCellHeight_px};
+  if (state.answers.cell_width_px > 0) {
+    size.cell_width_px = state.answers.cell_width_px;
+    size.cell_height_px = state.answers.cell_height_px;
+  }
+  winsize ws{};
+  if (window_size(&ws)) {
+    size.columns = ws.ws_col;
+    size.rows = ws.ws_row;
+    if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
+      size.cell_width_px = ws.ws_xpixel / ws.ws_col;
+      size.cell_height_px = ws.ws_ypixel / ws.ws_row;
+    }
+  }
+  return size;
+}
+
+const char* environment_value(const char* const* envp, std::string_view name) {
+  const char* value = lookup(envp, name);
+  return value != nullptr ? value : "";
+}
+
+// Standard input and the picture's terminal are one device, so that the answers come back
+// where they can be read, and the program runs in its foreground: in the background, setting
+// the terminal up or reading from it would stop the program.
+bool input_is_picture_terminal() {
+  struct stat input {
+  }, output{};
+  const int output_fd = terminal_output_fd();
+  return output_fd >= 0 && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
+         ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(output_fd, &output) == 0 &&
+         input.st_rdev == output.st_rdev;
+}
+
+void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
+  if (state.asked || asked != TerminalChoice::kAuto) return;
+  state.asked = true;
+  winsize ws{};
+  const bool pixel_size_known = window_size(&ws) && ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
+  TerminalQuestions questions{};
+  if (!questions_for(envp, pixel_size_known, &questions) || !input_is_picture_terminal()) return;
+  state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(), questions);
+  state.answers_may_come_late = !state.answers.attributes_seen;
+}
+
+// The screen stretched to 640 by 480 RGBA, rows repeated nearest first.
+std::vector<uint8_t> shown_pixels() {
+  const std::vector<uint8_t> rgb = screen_rgb(video_memory);
+  std::vector<uint8_t> rgba(static_cast<std::size_t>(kShownWidth) * kShownHeight * 4);
+  for (int y = 0; y < kShownHeight; ++y) {
+    const uint8_t* source =
+        &rgb[static_cast<std::size_t>(y * kScreenRows / kShownHeight) * kScreenColumns * 3];
+    uint8_t* out = &rgba[static_cast<std::size_t>(y) * kShownWidth * 4];
+    for (int x = 0; x < kShownWidth; ++x) {
+      out[4 * x] = source[3 * x];
+      out[4 * x + 1] = source[3 * x + 1];
+      out[4 * x + 2] = source[3 * x + 2];
+      out[4 * x + 3] = 255;
+    }
+  }
+  return rgba;
+}
+
+ChafaCanvasMode canvas_mode(PictureColors colors) {
+  switch (colors) {
+    case PictureColors::kTrueColor:
+      return CHAFA_CANVAS_MODE_TRUECOLOR;
+    case PictureColors::k256:
+      return CHAFA_CANVAS_MODE_INDEXED_256;
+    case PictureColors::k16:
+      break;
+  }
+  return CHAFA_CANVAS_MODE_INDEXED_16;
+}
+
+// Without libchafa there is nothing to draw symbols with, and the screen stays blank.
+void draw_symbols(const CellSize& size) {
+  if (!load_chafa_library()) return;
+  int width = std::min(size.columns, kMostSymbolColumns);
+  int height = std::min(size.rows, kMostSymbolRows);
+  const float font_ratio =
+      static_cast<float>(size.cell_width_px) / static_cast<float>(size.cell_height_px);
+  chafa.calc_canvas_geometry(kShownWidth, kShownHeight, &width, &height, font_ratio, TRUE, FALSE);
+
+  ChafaCanvasConfig* config = chafa.canvas_config_new();
+  chafa.canvas_config_set_geometry(config, width, height);
+  chafa.canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
+  chafa.canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa.canvas_config_set_canvas_mode(config, canvas_mode(state.mode.colors));
+  // With 16 colours the display colours map exactly only without chafa's own adjustments.
+  if (state.mode.colors == PictureColors::k16) {
+    chafa.canvas_config_set_preprocessing_enabled(config, FALSE);
+  }
+  ChafaCanvas* canvas = chafa.canvas_new(config);
+  const std::vector<uint8_t> pixels = shown_pixels();
+  chafa.canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), kShownWidth,
+                               kShownHeight, kShownWidth * 4);
+  GString* printed = chafa.canvas_print(canvas, state.info);
+
+  // Row by row, each placed, so that the picture can sit in the middle.
+  const int top = (size.rows - height) / 2;
+  const int left = (size.columns - width) / 2;
+  const std::string_view text(printed->str, printed->len);
+  std::size_t start = 0;
+  for (int row = 0; row < height && start <= text.size(); ++row) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    terminal_text_cursor(top + row, left);
+    terminal_write(text.data() + start, end - start);
+    start = end + 1;
+  }
+  terminal_reset_attributes();
+  chafa.string_free(printed, TRUE);
+  chafa.canvas_unref(canvas);
+  chafa.canvas_config_unref(config);
+}
+
+int cells_for(int pixels, int cell_px) {
+  return (pixels + cell_px - 1) / cell_px;
+}
+
+// The cell area as one image in device pixels (where the terminal takes images that large),
+// the picture sharp and centred in it, black around; it keeps off the last row, so that the
+// terminal never scrolls under it.
+void draw_image(const CellSize& size) {
+  const int rows = std::max(1, size.rows - 1);
+  int most_width_px = kMostImagePixels;
+  int most_height_px = kMostImagePixels;
+  // xterm draws nothing of a sixel image larger than its limit.
+  if (state.mode.kind == PictureKind::kSixel && state.answers.sixel_width_px > 0) {
+    most_width_px = std::min(most_width_px, state.answers.sixel_width_px);
+    most_height_px = std::min(most_height_px, state.answers.sixel_height_px);
+  }
+  const ImagePlacement placement = place_picture(
+      size.columns, rows, size.cell_width_px, size.cell_height_px, most_width_px, most_height_px);
+  const IndexedImage image =
+      sharp_screen_image(video_memory, placement.width_px, placement.height_px, placement.box);
+  const int image_columns = cells_for(placement.width_px, size.cell_width_px);
+  const int image_rows = cells_for(placement.height_px, size.cell_height_px);
+  std::string sequence;
+  if (state.mode.kind == PictureKind::kKitty) {
+    sequence = kitty_image_sequence(indexed_png(image), kKittyImageId);
+  } else if (state.mode.kind == PictureKind::kIterm) {
+    sequence = iterm_image_sequence(indexed_png(image), image_columns, image_rows);
+  } else {
+    sequence = sixel_image_sequence(image);
+  }
+  terminal_text_cursor(placement.row, placement.column);
+  terminal_write(sequence.data(), sequence.size());
+}
+
+void draw_if_changed() {
+  if (!state.active) return;
+  const CellSize size = terminal_size();
+  const bool size_changed = resized || size.columns != state.drawn_size.columns ||
+                            size.rows != state.drawn_size.rows ||
+                            size.cell_width_px != state.drawn_size.cell_width_px ||
+                            size.cell_height_px != state.drawn_size.cell_height_px;
+  if (state.drawn_valid && !size_changed && state.drawn == video_memory) return;
+  const int64_t started_ns = monotonic_ns();
+  if (size_changed) terminal_text_clear();
+  resized = 0;
+  if (state.mode.kind == PictureKind::kSymbols) {
+    draw_symbols(size);
+  } else {
+    draw_image(size);
+  }
+  state.drawn = video_memory;
+  state.drawn_valid = true;
+  state.drawn_size = size;
+  state.next_draw_ns = next_redraw_ns(started_ns, monotonic_ns());
+}
+
+}  // namespace
+
+bool inside_multiplexer(const char* const* envp) {
+  const std::string_view term = environment_value(envp, "TERM");
+  return lookup(envp, "TMUX") != nullptr || lookup(envp, "STY") != nullptr ||
+         term.starts_with("tmux") || term.starts_with("screen");
+}
+
+bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions) {
+  if (std::string_view(environment_value(envp, "TERM")) == "dumb") return false;
+  const bool multiplexer = inside_multiplexer(envp);
+  *questions = {!multiplexer, !multiplexer && !pixel_size_known, !multiplexer};
+  return true;
+}
+
+PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
+                                const TerminalAnswers& answers) {
+  ChafaTermInfo* info = detected_info(envp);
+  auto has = [&](ChafaTermSeq seq) {
+    return info != nullptr && chafa.term_info_have_seq(info, seq) != FALSE;
+  };
+  PictureMode mode{PictureKind::kSymbols, PictureColors::k16};
+  if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
+    mode.colors = PictureColors::kTrueColor;
+  } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) {
+    mode.colors = PictureColors::k256;
+  }
+  switch (asked) {
+    case TerminalChoice::kKitty:
+      mode.kind = PictureKind::kKitty;
+      break;
+    case TerminalChoice::kSixel:
+      mode.kind = PictureKind::kSixel;
+      break;
+    case TerminalChoice::kIterm:
+      mode.kind = PictureKind::kIterm;
+      break;
+    case TerminalChoice::kSymbols:
+      break;
+    case TerminalChoice::kAuto:
+      if (answers.kitty_images || has(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+        mode.kind = PictureKind::kKitty;
+      } else if (answers.sixels || has(CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+        mode.kind = PictureKind::kSixel;
+      }
+      break;
+  }
+  if (info != nullptr) chafa.term_info_unref(info);
+  return mode;
+}
+
+int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
+  return started_ns +
+         std::max(kMinRedrawInterval_ns, (finished_ns - started_ns) * kRedrawShareOfTime);
+}
+
+void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
+  ask_terminal_once(envp, asked);
+  state.mode = choose_picture_mode(envp, asked, state.answers);
+  if (state.info != nullptr) chafa.term_info_unref(state.info);
+  // Print with the detected description, its missing sequences filled in from chafa's fallback.
+  state.info = detected_info(envp);
+  if (state.info != nullptr) {
+    ChafaTermInfo* fallback = chafa.term_db_get_fallback_info(chafa.term_db_get_default());
+    chafa.term_info_supplement(state.info, fallback);
+    chafa.term_info_unref(fallback);
+  }
+  state.drawn_valid = false;
+  state.drawn_size = {};
+  state.next_draw_ns = 0;
+  state.active = true;
+}
+
+void terminal_picture_draw() {
+  if (monotonic_ns() >= state.next_draw_ns) draw_if_changed();
+}
+
+void terminal_picture_draw_complete() {
+  draw_if_changed();
+}
+
+void terminal_picture_end() {
+  if (state.active && state.drawn_valid && state.mode.kind == PictureKind::kKitty) {
+    const std::string deletion = kitty_delete_sequence(kKittyImageId);
+    terminal_write(deletion.data(), deletion.size());
+  }
+  // Answers that came after the wait must not reach the shell.
+  if (state.answers_may_come_late) {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    state.answers_may_come_late = false;
+  }
+  state.active = false;
+  if (state.info != nullptr) {
+    chafa.term_info_unref(state.info);
+    state.info = nullptr;
+  }
+}
+
+void terminal_picture_resized() {
+  resized = 1;
+}

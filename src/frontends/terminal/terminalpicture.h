@@ -1,0 +1,50 @@
+// The graphics screen drawn in the terminal: as an image in the display colours where the
+// terminal shows one (kitty, sixels, iTerm2), else as coloured Unicode symbols with libchafa.
+#pragma once
+
+#include <cstdint>
+
+#include "host/settings.h"
+#include "host/terminalquery.h"
+
+enum class PictureKind { kKitty, kSixel, kIterm, kSymbols };
+enum class PictureColors { kTrueColor, k256, k16 };
+
+struct PictureMode {
+  PictureKind kind;
+  PictureColors colors;
+};
+
+// What to draw with. A kind named in TAVIK_TERMINAL is used as it is; otherwise what the
+// terminal answered decides (kitty images, then sixels), and failing that its description in
+// envp (TERM, COLORTERM and the like). iTerm2 images are used only when asked for. Without
+// libchafa there is no description: the answers decide, in 16 colours, and symbols draw nothing.
+PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
+                                const TerminalAnswers& answers);
+
+// Whether envp says that the program runs inside tmux or screen.
+bool inside_multiplexer(const char* const* envp);
+
+// What may be asked of the terminal that envp describes: false when nothing (TERM=dumb).
+// tmux and screen answer Device Attributes themselves and pass nothing else on; the cell size
+// is asked only when the window size does not tell it.
+bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions);
+
+// While a picture decodes, the next redraw may start this long after the last one started:
+// at most ten redraws a second, and however large the terminal, redrawing takes at most a
+// fifth of the time, so that decoding always goes on.
+inline constexpr int64_t kMinRedrawInterval_ns = 100'000'000;
+inline constexpr int64_t kRedrawShareOfTime = 5;  // one part in this many
+int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns);
+
+// Starts drawing into the alternate screen: the next draw is complete. With TAVIK_TERMINAL
+// at auto, the terminal is asked once what it can show.
+void terminal_picture_begin(const char* const* envp, TerminalChoice asked);
+// Draws the screen when video memory or the terminal's size changed since the last draw and
+// the redraw pace allows it.
+void terminal_picture_draw();
+// The same at once, whatever the pace: the picture is complete on the terminal.
+void terminal_picture_draw_complete();
+void terminal_picture_end();
+// Called from the SIGWINCH handler: the next draw fits the new size.
+void terminal_picture_resized();

@@ -1,7 +1,0 @@
-// The terminal as a front end: text mode through the terminal's own screen, graphics mode as a
-// picture on the alternate screen.
-#pragma once
-
-#include "platform/frontend.h"
-
-extern const FrontEnd terminal_front_end;

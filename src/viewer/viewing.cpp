@@ -1,0 +1,18 @@
+#include "viewer/viewing.h"
+
+#include "host/printable.h"
+#include "host/problems.h"
+
+std::array<char, kGifNameBytes> gif_name{};
+uint8_t VMode = 0;
+int16_t gif_file = 0;
+
+void report_viewing_problem(const std::string& what) {
+  report_problem("tavik: " + printable(gif_name.data()) + ": " + what);
+}
+
+void reset_viewing() {
+  gif_name.fill('\0');
+  VMode = 0;
+  gif_file = 0;
+}

@@ -1,0 +1,266 @@
+// The images that go to terminals: the sharp 4:3 scaling, the palette PNG, sixels and the
+// kitty and iTerm2 sequences that carry them.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sixel.h>
+
+#include <array>
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "frontends/screenimage.h"
+#include "frontends/terminal/imagesequences.h"
+#include "frontends/terminal/indexedpng.h"
+#include "frontends/terminal/sharpscale.h"
+#include "frontends/terminal/sixelimage.h"
+#include "machine/palette.h"
+
+namespace {
+
+using VideoMemory = std::array<uint8_t, 65536>;
+
+void set_screen_pixel(VideoMemory* memory, int column, int row, uint8_t color) {
+  const int offset = (row & 1) * 0x2000 + (row >> 1) * 80 + (column >> 3);
+  const uint8_t bit = static_cast<uint8_t>(0x80 >> (column & 7));
+  // Planes in the order of the colour's bits: blue, green, red, intensity.
+  const int planes[] = {0x4000, 0x8000, 0xC000, 0x0000};
+  for (int i = 0; i < 4; ++i) {
+    uint8_t& byte = (*memory)[static_cast<std::size_t>(planes[i] + offset)];
+    byte = static_cast<uint8_t>((color >> i) & 1 ? byte | bit : byte & ~bit);
+  }
+}
+
+// Every colour somewhere, and no two neighbours alike in either direction.
+VideoMemory pattern_screen() {
+  VideoMemory memory{};
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) {
+      set_screen_pixel(&memory, column, row, static_cast<uint8_t>((column + 3 * row) % 15 + 1));
+    }
+  }
+  return memory;
+}
+
+TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
+  struct BoxCase {
+    int width_px, height_px;
+    PictureBox box;
+  };
+  const BoxCase cases[] = {
+      {640, 480, {0, 0, 640, 480}},  {1280, 960, {0, 0, 1280, 960}}, {800, 460, {93, 0, 613, 460}},
+      {720, 414, {84, 0, 552, 414}}, {100, 1000, {0, 462, 100, 75}}, {1, 1, {0, 0, 1, 1}},
+  };
+  for (const BoxCase& c : cases) {
+    const PictureBox box = picture_box(c.width_px, c.height_px);
+    EXPECT_EQ(box.left, c.box.left) << c.width_px << "x" << c.height_px;
+    EXPECT_EQ(box.top, c.box.top) << c.width_px << "x" << c.height_px;
+    EXPECT_EQ(box.width, c.box.width) << c.width_px << "x" << c.height_px;
+    EXPECT_EQ(box.height, c.box.height) << c.width_px << "x" << c.height_px;
+  }
+  for (int width_px = 2; width_px < 1400; width_px += 7) {
+    for (int height_px = 2; height_px < 1100; height_px += 13) {
+      const PictureBox box = picture_box(width_px, height_px);
+      ASSERT_LE(box.width, width_px);
+      ASSERT_LE(box.height, height_px);
+      ASSERT_TRUE(box.width == width_px || box.height == height_px);
+      // Within one device pixel of 4:3 in both directions.
+      ASSERT_LE(std::abs(4 * box.height - 3 * box.width), 4) << width_px << "x" << height_px;
+      ASSERT_LE(std::abs(3 * box.width - 4 * box.height), 3) << width_px << "x" << height_px;
+      ASSERT_EQ(box.left, (width_px - box.width) / 2);
+      ASSERT_EQ(box.top, (height_px - box.height) / 2);
+    }
+  }
+}
+
+TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
+  struct PlacementCase {
+    int columns, rows, cell_width_px, cell_height_px, most_width_px, most_height_px;
+    ImagePlacement placement;
+  };
+  const PlacementCase cases[] = {
+      // xterm at 100 by 30 cells; kitty at 100 by 30.
+      {100, 29, 6, 13, 4096, 4096, {0, 0, 600, 377, {48, 0, 503, 377}}},
+      {100, 29, 9, 18, 4096, 4096, {0, 0, 900, 522, {102, 0, 696, 522}}},
+      // xterm at 200 by 75 cells takes sixels of 1000 by 975 pixels at most.
+      {200, 74, 6, 13, 1000, 975, {17, 0, 995, 962, {0, 108, 995, 746}}},
+  };
+  for (const PlacementCase& c : cases) {
+    const ImagePlacement p = place_picture(c.columns, c.rows, c.cell_width_px, c.cell_height_px,
+                                           c.most_width_px, c.most_height_px);
+    const ImagePlacement& e = c.placement;
+    EXPECT_EQ(std::vector({p.column, p.row, p.width_px, p.height_px, p.box.left, p.box.top,
+                           p.box.width, p.box.height}),
+              std::vector({e.column, e.row, e.width_px, e.height_px, e.box.left, e.box.top,
+                           e.box.width, e.box.height}))
+        << c.columns << "x" << c.rows;
+  }
+  for (int columns = 1; columns < 400; columns += 9) {
+    for (int rows = 1; rows < 150; rows += 7) {
+      for (const int most_px : {300, 1000, 4096}) {
+        const ImagePlacement p = place_picture(columns, rows, 7, 15, most_px, most_px);
+        const int area_width_px = columns * 7, area_height_px = rows * 15;
+        ASSERT_LE(p.width_px, std::min(most_px, area_width_px));
+        ASSERT_LE(p.height_px, std::min(most_px, area_height_px));
+        ASSERT_LE(p.box.left + p.box.width, p.width_px);
+        ASSERT_LE(p.box.top + p.box.height, p.height_px);
+        ASSERT_LE(std::abs(4 * p.box.height - 3 * p.box.width), 4);
+        // Centred in the whole area within a pixel.
+        const int left_px = p.column * 7 + p.box.left, top_px = p.row * 15 + p.box.top;
+        ASSERT_LE(std::abs(area_width_px - p.box.width - 2 * left_px), 1) << columns << "x" << rows;
+        ASSERT_LE(std::abs(area_height_px - p.box.height - 2 * top_px), 1)
+            << columns << "x" << rows;
+      }
+    }
+  }
+}
+
+TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
+  const VideoMemory memory = pattern_screen();
+  for (const auto& [width_px, height_px] :
+       {std::pair{800, 460}, std::pair{1280, 960}, std::pair{2000, 700}, std::pair{300, 200}}) {
+    const PictureBox box = picture_box(width_px, height_px);
+    const IndexedImage image = sharp_screen_image(memory, width_px, height_px, box);
+    ASSERT_EQ(image.width, width_px);
+    ASSERT_EQ(image.height, height_px);
+    for (int y = 0; y < height_px; ++y) {
+      for (int x = 0; x < width_px; ++x) {
+        const bool inside =
+            x >= box.left && x < box.left + box.width && y >= box.top && y < box.top + box.height;
+        const uint8_t expected = inside ? screen_color_at(memory, (x - box.left) * 640 / box.width,
+                                                          (y - box.top) * 200 / box.height)
+                                        : 0;
+        ASSERT_EQ(image.colors[static_cast<std::size_t>(y) * width_px + x], expected)
+            << width_px << "x" << height_px << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(SharpScale, EachScreenPixelIsABlockOfWholeDevicePixelsAtLeastOneWide) {
+  const VideoMemory memory = pattern_screen();
+  const PictureBox box = picture_box(1000, 700);
+  const IndexedImage image = sharp_screen_image(memory, 1000, 700, box);
+  // Along a row the colour changes at every screen pixel: count the runs.
+  const uint8_t* row = &image.colors[static_cast<std::size_t>(box.top) * image.width + box.left];
+  int runs = 1;
+  for (int x = 1; x < box.width; ++x) runs += row[x] != row[x - 1];
+  EXPECT_EQ(runs, 640);
+  int column_runs = 1;
+  for (int y = box.top + 1; y < box.top + box.height; ++y) {
+    column_runs += image.colors[static_cast<std::size_t>(y) * image.width + box.left] !=
+                   image.colors[static_cast<std::size_t>(y - 1) * image.width + box.left];
+  }
+  EXPECT_EQ(column_runs, 200);
+}
+
+IndexedImage small_image() {
+  IndexedImage image;
+  image.width = 37;  // odd, so that the last PNG byte holds half a pair
+  image.height = 13;
+  for (int i = 0; i < image.width * image.height; ++i) {
+    image.colors.push_back(static_cast<uint8_t>((i * 7) % 16));
+  }
+  return image;
+}
+
+TEST(IndexedPng, DecodesToTheDisplayColoursExactly) {
+  const IndexedImage image = small_image();
+  const std::string png = indexed_png(image);
+  ASSERT_FALSE(png.empty());
+  png_image decoded{};
+  decoded.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&decoded, png.data(), png.size()));
+  EXPECT_EQ(decoded.width, 37u);
+  EXPECT_EQ(decoded.height, 13u);
+  EXPECT_EQ(decoded.colormap_entries, 16u);
+  decoded.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(decoded));
+  ASSERT_TRUE(png_image_finish_read(&decoded, nullptr, rgb.data(), 0, nullptr));
+  for (std::size_t i = 0; i < image.colors.size(); ++i) {
+    const Rgb& color = kDisplayColors[image.colors[i]];
+    ASSERT_EQ(rgb[3 * i], color.red) << i;
+    ASSERT_EQ(rgb[3 * i + 1], color.green) << i;
+    ASSERT_EQ(rgb[3 * i + 2], color.blue) << i;
+  }
+}
+
+TEST(SixelImage, SixteenRegistersInTheDisplayColoursAndThePixelsAsTheyAre) {
+  const IndexedImage image = small_image();
+  std::string sixels = sixel_image_sequence(image);
+  ASSERT_EQ(sixels.substr(0, 2), "\x1bP");
+  ASSERT_EQ(sixels.substr(sixels.size() - 2), "\x1b\\");
+  // Registers are set in percent, the nearest to each display colour.
+  const std::regex register_definition("#([0-9]+);2;([0-9]+);([0-9]+);([0-9]+)");
+  std::set<int> registers;
+  for (auto it = std::sregex_iterator(sixels.begin(), sixels.end(), register_definition);
+       it != std::sregex_iterator(); ++it) {
+    const int number = std::stoi((*it)[1]);
+    ASSERT_LT(number, 16);
+    const Rgb& color = kDisplayColors[static_cast<std::size_t>(number)];
+    EXPECT_EQ(std::stoi((*it)[2]), (color.red * 100 + 127) / 255) << number;
+    EXPECT_EQ(std::stoi((*it)[3]), (color.green * 100 + 127) / 255) << number;
+    EXPECT_EQ(std::stoi((*it)[4]), (color.blue * 100 + 127) / 255) << number;
+    registers.insert(number);
+  }
+  EXPECT_EQ(registers.size(), 16u);
+
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int width = 0, height = 0, colors = 0;
+  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixels.data()),
+                             static_cast<int>(sixels.size()), &pixels, &width, &height, &palette,
+                             &colors, nullptr),
+            SIXEL_OK);
+  EXPECT_EQ(width, image.width);
+  EXPECT_EQ(height, image.height);
+  for (int i = 0; i < width * height; ++i) {
+    ASSERT_EQ(pixels[i], image.colors[static_cast<std::size_t>(i)]) << i;
+  }
+  std::free(pixels);
+  std::free(palette);
+}
+
+TEST(ImageSequences, Base64AsTheStandardGivesIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text) << bytes;
+  EXPECT_EQ(base64(std::string("\xff\x00\xfe", 3)), "/wD+");
+}
+
+TEST(ImageSequences, KittyImagesGoInChunksUnderOneIdWithoutAnswers) {
+  std::string png(10'000, '\0');
+  for (std::size_t i = 0; i < png.size(); ++i) png[i] = static_cast<char>(i * 31);
+  const std::string sequence = kitty_image_sequence(png, 1234);
+  const std::regex command("\x1b_G([^;]*);([^\x1b]*)\x1b\\\\");
+  std::string payload;
+  std::vector<std::string> controls;
+  for (auto it = std::sregex_iterator(sequence.begin(), sequence.end(), command);
+       it != std::sregex_iterator(); ++it) {
+    controls.push_back((*it)[1]);
+    EXPECT_LE((*it)[2].length(), 4096);
+    payload += (*it)[2];
+  }
+  ASSERT_EQ(controls.size(), 4u);  // 13,336 bytes of base64
+  EXPECT_EQ(controls[0], "a=T,f=100,i=1234,p=1,q=2,C=1,m=1");
+  EXPECT_EQ(controls[1], "m=1");
+  EXPECT_EQ(controls[2], "m=1");
+  EXPECT_EQ(controls[3], "m=0");
+  EXPECT_EQ(payload, base64(png));
+  EXPECT_EQ(kitty_delete_sequence(1234), "\x1b_Ga=d,d=I,i=1234,q=2\x1b\\");
+}
+
+TEST(ImageSequences, ItermImagesAreStretchedOverTheirCells) {
+  EXPECT_EQ(iterm_image_sequence("foo", 80, 23),
+            "\x1b]1337;File=inline=1;size=3;width=80;height=23;preserveAspectRatio=0:Zm9v\a");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "frontends/terminal/terminalpicture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TerminalCase {
+  std::vector<const char*> environment;
+  TerminalChoice asked;
+  PictureKind kind;
+  PictureColors colors;
+};
+
+TEST(TerminalPicture, ModeFollowsTheTerminalsDescription) {
+  const TerminalCase cases[] = {
+      {{"TERM=xterm-kitty"}, TerminalChoice::kAuto, PictureKind::kKitty, PictureColors::kTrueColor},
+      {{"TERM=tmux-256color"}, TerminalChoice::kAuto, PictureKind::kSymbols, PictureColors::k256},
+      {{"TERM=xterm-256color", "COLORTERM=truecolor"},
+       TerminalChoice::kAuto,
+       PictureKind::kSymbols,
+       PictureColors::kTrueColor},
+      {{"TERM=linux"}, TerminalChoice::kAuto, PictureKind::kSymbols, PictureColors::k16},
+      {{"TERM=mlterm"}, TerminalChoice::kAuto, PictureKind::kSixel, PictureColors::k256},
+      {{"TERM=tmux-256color"}, TerminalChoice::kSixel, PictureKind::kSixel, PictureColors::k256},
+      {{"TERM=xterm-kitty"},
+       TerminalChoice::kSymbols,
+       PictureKind::kSymbols,
+       PictureColors::kTrueColor},
+      {{"TERM=xterm-256color"},
+       TerminalChoice::kIterm,
+       PictureKind::kIterm,
+       PictureColors::kTrueColor},
+  };
+  for (const TerminalCase& c : cases) {
+    std::vector<const char*> environment = c.environment;
+    environment.push_back(nullptr);
+    const PictureMode mode = choose_picture_mode(environment.data(), c.asked, TerminalAnswers{});
+    EXPECT_EQ(mode.kind, c.kind) << c.environment[0];
+    EXPECT_EQ(mode.colors, c.colors) << c.environment[0];
+  }
+}
+
+TerminalAnswers answered(bool kitty_images, bool sixels) {
+  TerminalAnswers answers;
+  answers.kitty_images = kitty_images;
+  answers.sixels = sixels;
+  answers.attributes_seen = true;
+  return answers;
+}
+
+TEST(TerminalPicture, WhatTheTerminalAnswersComesBeforeItsDescription) {
+  const TerminalAnswers kitty = answered(true, false);
+  const TerminalAnswers sixels = answered(false, true);
+  const TerminalAnswers both = answered(true, true);
+  const TerminalAnswers neither = answered(false, false);
+  struct AnsweredCase {
+    const char* term;
+    const TerminalAnswers& answers;
+    TerminalChoice asked;
+    PictureKind kind;
+  };
+  const AnsweredCase cases[] = {
+      {"TERM=xterm-256color", kitty, TerminalChoice::kAuto, PictureKind::kKitty},
+      {"TERM=xterm-256color", sixels, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=xterm-256color", both, TerminalChoice::kAuto, PictureKind::kKitty},
+      {"TERM=xterm-256color", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
+      {"TERM=xterm", sixels, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=xterm-kitty", kitty, TerminalChoice::kAuto, PictureKind::kKitty},
+      {"TERM=xterm-kitty", neither, TerminalChoice::kAuto, PictureKind::kKitty},
+      {"TERM=tmux-256color", sixels, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=tmux-256color", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
+      {"TERM=linux", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
+      {"TERM=mlterm", neither, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=mlterm", kitty, TerminalChoice::kAuto, PictureKind::kKitty},
+      {"TERM=xterm-256color", kitty, TerminalChoice::kSymbols, PictureKind::kSymbols},
+      {"TERM=xterm-256color", kitty, TerminalChoice::kSixel, PictureKind::kSixel},
+      {"TERM=xterm-256color", sixels, TerminalChoice::kIterm, PictureKind::kIterm},
+  };
+  for (const AnsweredCase& c : cases) {
+    const char* environment[] = {c.term, nullptr};
+    EXPECT_EQ(choose_picture_mode(environment, c.asked, c.answers).kind, c.kind)
+        << c.term << " kitty " << c.answers.kitty_images << " sixels " << c.answers.sixels;
+  }
+}
+
+TEST(TerminalPicture, MultiplexersAreKnownByTheirEnvironment) {
+  const std::pair<std::vector<const char*>, bool> cases[] = {
+      {{"TERM=tmux-256color"}, true},
+      {{"TERM=screen.xterm-256color"}, true},
+      {{"TERM=xterm-256color", "TMUX=/tmp/tmux-0/default,1,0"}, true},
+      {{"TERM=xterm", "STY=123.pts-0.host"}, true},
+      {{"TERM=xterm-256color"}, false},
+      {{"TERM=xterm-kitty"}, false},
+  };
+  for (const auto& [variables, inside] : cases) {
+    std::vector<const char*> environment = variables;
+    environment.push_back(nullptr);
+    EXPECT_EQ(inside_multiplexer(environment.data()), inside) << variables.back();
+  }
+}
+
+TEST(TerminalPicture, MultiplexersAreAskedOnlyWhatTheyAnswerThemselves) {
+  struct QuestionCase {
+    std::vector<const char*> environment;
+    bool pixel_size_known;
+    bool asked, kitty_images, cell_size, sixel_geometry;
+  };
+  const QuestionCase cases[] = {
+      {{"TERM=xterm-256color"}, false, true, true, true, true},
+      {{"TERM=xterm-kitty"}, true, true, true, false, true},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, false, true, false, false, false},
+      {{"TERM=screen"}, false, true, false, false, false},
+      {{"TERM=dumb"}, false, false, false, false, false},
+  };
+  for (const QuestionCase& c : cases) {
+    std::vector<const char*> environment = c.environment;
+    environment.push_back(nullptr);
+    TerminalQuestions questions{false, false, false};
+    EXPECT_EQ(questions_for(environment.data(), c.pixel_size_known, &questions), c.asked)
+        << c.environment[0];
+    EXPECT_EQ(questions.kitty_images, c.kitty_images) << c.environment[0];
+    EXPECT_EQ(questions.cell_size, c.cell_size) << c.environment[0];
+    EXPECT_EQ(questions.sixel_geometry, c.sixel_geometry) << c.environment[0];
+  }
+}
+
+TEST(TerminalPicture, RedrawsWhileDecodingTakeAFifthOfTheTimeAtMost) {
+  constexpr int64_t kMs = 1'000'000;
+  const std::array<std::array<int64_t, 3>, 4> cases{{
+      // started, finished, next start
+      {0, 1 * kMs, 100 * kMs},  // cheap redraws: ten a second
+      {0, 20 * kMs, 100 * kMs},
+      {5 * kMs, 45 * kMs, 205 * kMs},  // dearer ones: four fifths of the time left to decoding
+      {0, 3000 * kMs, 15000 * kMs},
+  }};
+  for (const auto& [started, finished, next] : cases) {
+    EXPECT_EQ(next_redraw_ns(started, finished), next) << finished - started;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "host/terminalquery.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+// Answers as kitty 0.26, xterm 379 with -ti vt340 and tmux 3.3 sent them.
+constexpr char kKittyAnswers[] = "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[?62;c";
+constexpr char kXtermAnswer[] = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+constexpr char kXtermGeometry[] = "\x1b[?2;0;480;312S";
+constexpr char kTmuxAnswer[] = "\x1b[?1;2c";
+
+struct AnswerCase {
+  const char* name;
+  std::string received;
+  bool kitty_images, sixels, attributes_seen;
+  int cell_width_px, cell_height_px;
+  int sixel_width_px = 0, sixel_height_px = 0;
+};
+
+TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
+  const AnswerCase cases[] = {
+      {"kitty", kKittyAnswers, true, false, true, 9, 18},
+      {"kitty error", "\x1b_Gi=31;ENOENT:Unsupported\x1b\\\x1b[?62;c", false, false, true, 0, 0},
+      {"another image's OK", "\x1b_Gi=7;OK\x1b\\\x1b[?62;c", false, false, true, 0, 0},
+      {"xterm with sixels", kXtermAnswer, false, true, true, 0, 0},
+      {"xterm's sixel limit", std::string(kXtermGeometry) + kXtermAnswer, false, true, true, 0, 0,
+       480, 312},
+      {"a sixel limit that failed", "\x1b[?2;3;0S\x1b[?63;4c", false, true, true, 0, 0, 0, 0},
+      {"tmux", kTmuxAnswer, false, false, true, 0, 0},
+      {"attributes near 4 but not 4", "\x1b[?62;14;44c", false, false, true, 0, 0},
+      {"the class is not an attribute", "\x1b[?4c", false, false, true, 0, 0},
+      {"no answer", "", false, false, false, 0, 0},
+      {"keys and broken sequences around the answer",
+       std::string("q\x1b[A\x1bOP\x1b_Gi=31;O") + kXtermAnswer + "\x1b[6;x;9t", false, true, true,
+       0, 0},
+      {"garbage only", std::string("\x00\xff\x1b\x1b[\x1b[?\x1b_G", 11), false, false, false, 0, 0},
+  };
+  for (const AnswerCase& c : cases) {
+    const TerminalAnswers answers = parse_terminal_answers(c.received);
+    EXPECT_EQ(answers.kitty_images, c.kitty_images) << c.name;
+    EXPECT_EQ(answers.sixels, c.sixels) << c.name;
+    EXPECT_EQ(answers.attributes_seen, c.attributes_seen) << c.name;
+    EXPECT_EQ(answers.cell_width_px, c.cell_width_px) << c.name;
+    EXPECT_EQ(answers.cell_height_px, c.cell_height_px) << c.name;
+    EXPECT_EQ(answers.sixel_width_px, c.sixel_width_px) << c.name;
+    EXPECT_EQ(answers.sixel_height_px, c.sixel_height_px) << c.name;
+  }
+}
+
+TEST(TerminalQuery, AnAnswerCutShortIsNotTakenUntilItIsWhole) {
+  for (const std::string& full :
+       {std::string(kKittyAnswers), std::string(kXtermGeometry) + kXtermAnswer}) {
+    for (std::size_t cut = 0; cut < full.size(); ++cut) {
+      const TerminalAnswers part = parse_terminal_answers(full.substr(0, cut));
+      EXPECT_FALSE(part.attributes_seen) << cut;
+      EXPECT_FALSE(part.sixels) << cut;
+      if (cut < std::string_view(kXtermGeometry).size()) {
+        EXPECT_EQ(part.sixel_width_px, 0) << cut;
+      }
+    }
+    const TerminalAnswers whole = parse_terminal_answers(full);
+    EXPECT_TRUE(whole.attributes_seen);
+    EXPECT_TRUE(whole.kitty_images || whole.sixels);
+  }
+}
+
+TEST(TerminalQuery, DeviceAttributesAreAskedLastAndOnlyWhatIsAllowed) {
+  EXPECT_EQ(terminal_query_text({false, false, false}), "\x1b[c");
+  EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[c");
+  EXPECT_EQ(terminal_query_text({true, true, true}),
+            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[c");
+}
+
+// A pseudo-terminal whose far end plays the terminal.
+struct Pty {
+  int terminal_side = -1, program_side = -1;
+  Pty() { EXPECT_EQ(::openpty(&terminal_side, &program_side, nullptr, nullptr, nullptr), 0); }
+  ~Pty() {
+    ::close(terminal_side);
+    ::close(program_side);
+  }
+};
+
+std::string read_query(int fd, std::size_t length) {
+  std::string query;
+  char bytes[256];
+  while (query.size() < length) {
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    if (got <= 0) break;
+    query.append(bytes, static_cast<std::size_t>(got));
+  }
+  return query;
+}
+
+TEST(TerminalQuery, AnswersSplitAcrossReadsAreCollectedAndTheSettingsComeBack) {
+  Pty pty;
+  termios before{};
+  ASSERT_EQ(::tcgetattr(pty.program_side, &before), 0);
+  const TerminalQuestions questions{true, true, true};
+  const std::string expected_query = terminal_query_text(questions);
+  std::string query;
+  std::thread terminal([&] {
+    query = read_query(pty.terminal_side, expected_query.size());
+    const std::string answers = kKittyAnswers;
+    // Two writes with a pause between them, so that the program reads them apart.
+    EXPECT_EQ(::write(pty.terminal_side, answers.data(), 13), 13);
+    ::usleep(20'000);
+    EXPECT_GT(::write(pty.terminal_side, answers.data() + 13, answers.size() - 13), 0);
+  });
+  const TerminalAnswers answers = ask_terminal(pty.program_side, pty.program_side, questions);
+  terminal.join();
+  EXPECT_EQ(query, expected_query);
+  EXPECT_TRUE(answers.kitty_images);
+  EXPECT_TRUE(answers.attributes_seen);
+  EXPECT_EQ(answers.cell_width_px, 9);
+  EXPECT_EQ(answers.cell_height_px, 18);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(pty.program_side, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST(TerminalQuery, ATerminalThatSaysNothingGivesNoAnswers) {
+  Pty pty;
+  const TerminalAnswers answers =
+      ask_terminal(pty.program_side, pty.program_side, {true, false, true});
+  EXPECT_EQ(read_query(pty.terminal_side, 1).substr(0, 3), "\x1b_G");
+  EXPECT_FALSE(answers.attributes_seen);
+  EXPECT_FALSE(answers.kitty_images);
+  EXPECT_FALSE(answers.sixels);
+}
+
+}  // namespace
