@@ -36,6 +36,26 @@ struct CorpusFile {
 };
 
 std::vector<CorpusFile> corpus;
+
+// The kinds of file that people view most, with the ratio Tavik / giflib that each should
+// reach at least; with -c, 0.8 of it.
+struct Target {
+  const char* file;
+  const char* kind;
+  double ratio;
+};
+constexpr Target kTargets[] = {
+    {"flat2-640x200", "640 by 200, 2 colours, flat", 27},
+    {"flat16-640x200", "640 by 200, 16 colours, flat", 18},
+    {"dither16-640x200", "640 by 200, 16 colours, dithered", 14.5},
+    {"logo16-640x480", "640 by 480, 16 colours, a logo on white", 18.5},
+    {"screen256-800x600", "800 by 600, 256 colours, screen content with large flat areas", 14.5},
+    {"four-images-640x200", "640 by 200, four images with local maps", 6},
+    {"plasma64-640x200", "640 by 200, 64 colours, plasma", 5.1},
+    {"photo-320x200", "320 by 200, 256 colours, photograph", 4.5},
+    {"photo-64x64", "64 by 64, 256 colours, photograph", 2.6},
+};
+constexpr double kColorsTargetShare = 0.8;
 std::vector<CorpusFile> worst_cases;
 constexpr int kWorstCaseRepeats = 7200;  // about 11 KB of codes
 
@@ -160,6 +180,22 @@ void print_table(const std::map<std::string, double>& rates) {
     std::printf("\nTavik / giflib: median %.2f, lowest %.2f; with -c median %.2f, lowest %.2f\n",
                 ratios[ratios.size() / 2], ratios.front(), colour_ratios[colour_ratios.size() / 2],
                 colour_ratios.front());
+  }
+  std::printf(
+      "\n| Kind of file | Tavik / giflib | target | met | Tavik -c / giflib | target | met |\n");
+  std::printf("|---|---:|---:|---|---:|---:|---|\n");
+  for (const Target& target : kTargets) {
+    const auto rate = [&](const std::string& kind) {
+      const auto found = rates.find(kind + "/" + target.file);
+      return found == rates.end() ? 0.0 : found->second;
+    };
+    const double giflib = rate("giflib");
+    const double ratio = giflib > 0 ? rate("tavik") / giflib : 0;
+    const double colour_ratio = giflib > 0 ? rate("tavik-c") / giflib : 0;
+    const double colour_target = target.ratio * kColorsTargetShare;
+    std::printf("| %s | %.2f | %.1f | %s | %.2f | %.2f | %s |\n", target.kind, ratio, target.ratio,
+                ratio >= target.ratio ? "yes" : "no", colour_ratio, colour_target,
+                colour_ratio >= colour_target ? "yes" : "no");
   }
   std::printf(
       "\n| Costliest input | bytes | Tavik (ns per byte) | Tavik -c (ns per byte) "

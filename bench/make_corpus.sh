@@ -24,6 +24,19 @@ make interlaced-1920x1080 -seed 14 -size 1920x1080 plasma:fractal -blur 0x2 -col
 make photo-4000x3000 -seed 15 -size 4000x3000 plasma:fractal -blur 0x3 -colors 256
 make two-colour-4096x4096 -seed 16 -size 4096x4096 plasma:fractal -blur 0x12 -colorspace gray \
   -threshold 50% -type bilevel
+# The screens people view most: 640 by 200 to 800 by 600, flat or dithered, few colours.
+make flat2-640x200 -seed 21 -size 640x200 plasma:fractal -blur 0x8 -colorspace gray \
+  -threshold 50% -type bilevel
+make flat16-640x200 -seed 22 -size 640x200 plasma:fractal -blur 0x8 +dither -colors 16
+make dither16-640x200 wizard: -resize '640x200!' -dither FloydSteinberg -colors 16
+make logo16-640x480 logo: -resize '640x480!' +dither -colors 16
+make plasma64-640x200 -seed 24 -size 640x200 plasma:fractal -blur 0x1 -colors 64
+make photo-320x200 rose: -resize '320x200!' -colors 256
+# Screen content: a title bar, a white page and two pictures on a grey desktop.
+make screen256-800x600 -size 800x600 xc:'#c0c0c0' -fill '#000080' -draw 'rectangle 0,0 799,23' \
+  -fill white -draw 'rectangle 8,32 791,591' -fill '#008000' -draw 'rectangle 400,60 760,120' \
+  '(' rose: -resize '320x210!' ')' -geometry +40+60 -composite \
+  '(' wizard: -resize '200x250!' ')' -geometry +520+300 -composite -colors 256
 # Four images with local maps: four pictures made apart, then put together.
 if [ ! -s four-images-640x200.gif ]; then
   for picture in rose wizard logo granite; do
