@@ -8,7 +8,7 @@
 #include "raster/putpixel.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -57,53 +57,126 @@ inline void pack_byte(const uint8_t* colors, uint8_t* row_bytes, unsigned byte_i
   }
 }
 
-#if defined(__SSE2__)
-
-// Bit k to bit 7 - k: a byte mask gives the leftmost pixel in bit 0, the planes want it in bit 7.
-constexpr std::array<uint8_t, 256> kReversedBits = [] {
-  std::array<uint8_t, 256> reversed{};
-  for (int value = 0; value < 256; ++value) {
-    int r = 0;
-    for (int bit = 0; bit < 8; ++bit) r |= ((value >> bit) & 1) << (7 - bit);
-    reversed[value] = static_cast<uint8_t>(r);
-  }
-  return reversed;
-}();
-
-// Colour bit `kBit` of sixteen pixels moved to each byte's top bit and gathered, one byte of
-// eight pixels after the other.
-template <int kBit>
-inline void store_plane_bytes(__m128i pixels, uint8_t* bytes) {
-  const int bits = _mm_movemask_epi8(_mm_slli_epi16(pixels, 7 - kBit));
-  bytes[0] = kReversedBits[bits & 0xFF];
-  bytes[1] = kReversedBits[bits >> 8];
+// Whole bytes of the planes, one at a time.
+void pack_whole_bytes_scalar(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
+                             unsigned end_byte) {
+  for (unsigned b = first_byte; b < end_byte; ++b) pack_byte(colors, row_bytes, b, 0xFF);
 }
 
-// Whole bytes of the planes, sixteen pixels at a time; returns the first byte not packed.
-unsigned pack_whole_bytes(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
-                          unsigned end_byte) {
+#if defined(__SSE2__)
+
+// Colour bit `kBit` of pixels already put in reverse order within each group of eight, moved
+// to each byte's top bit and gathered: bit 7 of each mask byte is then the group's leftmost
+// pixel, as the planes hold it. Sixteen pixels give two plane bytes.
+template <int kBit>
+inline void store_plane_bytes(__m128i reversed, uint8_t* bytes) {
+  const int bits = _mm_movemask_epi8(_mm_slli_epi16(reversed, 7 - kBit));
+  bytes[0] = static_cast<uint8_t>(bits);
+  bytes[1] = static_cast<uint8_t>(bits >> 8);
+}
+
+// Whole bytes of the planes, sixteen pixels at a time, the rest one at a time.
+void pack_whole_bytes_sse2(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
+                           unsigned end_byte) {
   static_assert(kPlaneBitNumbers[0] == 3 && kPlaneBitNumbers[1] == 0 && kPlaneBitNumbers[2] == 1 &&
                 kPlaneBitNumbers[3] == 2);
   unsigned b = first_byte;
   for (; b + 2 <= end_byte; b += 2) {
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + 8 * b));
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + 8 * b));
+    // Reverse each group of eight: its four words, then the two bytes within each word.
+    pixels = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(0, 1, 2, 3)),
+                                 _MM_SHUFFLE(0, 1, 2, 3));
+    pixels = _mm_or_si128(_mm_slli_epi16(pixels, 8), _mm_srli_epi16(pixels, 8));
     store_plane_bytes<3>(pixels, row_bytes + kPlaneOffsets[0] + b);
     store_plane_bytes<0>(pixels, row_bytes + kPlaneOffsets[1] + b);
     store_plane_bytes<1>(pixels, row_bytes + kPlaneOffsets[2] + b);
     store_plane_bytes<2>(pixels, row_bytes + kPlaneOffsets[3] + b);
   }
-  return b;
+  pack_whole_bytes_scalar(colors, row_bytes, b, end_byte);
 }
 
-#else
+template <int kBit>
+__attribute__((target("avx2"))) inline void store_plane_bytes_avx2(__m256i reversed,
+                                                                   uint8_t* bytes) {
+  const uint32_t bits =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(reversed, 7 - kBit)));
+  bytes[0] = static_cast<uint8_t>(bits);
+  bytes[1] = static_cast<uint8_t>(bits >> 8);
+  bytes[2] = static_cast<uint8_t>(bits >> 16);
+  bytes[3] = static_cast<uint8_t>(bits >> 24);
+}
 
-unsigned pack_whole_bytes(const uint8_t*, uint8_t*, unsigned first_byte, unsigned) {
-  return first_byte;
+// Whole bytes of the planes, thirty-two pixels at a time, the rest as the SSE2 packing does.
+__attribute__((target("avx2"))) void pack_whole_bytes_avx2(const uint8_t* colors,
+                                                           uint8_t* row_bytes, unsigned first_byte,
+                                                           unsigned end_byte) {
+  // Each group of eight pixels in reverse order, within each 128-bit lane.
+  const __m256i reverse_groups =
+      _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                       15, 14, 13, 12, 11, 10, 9, 8);
+  unsigned b = first_byte;
+  for (; b + 4 <= end_byte; b += 4) {
+    const __m256i pixels = _mm256_shuffle_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + 8 * b)), reverse_groups);
+    store_plane_bytes_avx2<3>(pixels, row_bytes + kPlaneOffsets[0] + b);
+    store_plane_bytes_avx2<0>(pixels, row_bytes + kPlaneOffsets[1] + b);
+    store_plane_bytes_avx2<1>(pixels, row_bytes + kPlaneOffsets[2] + b);
+    store_plane_bytes_avx2<2>(pixels, row_bytes + kPlaneOffsets[3] + b);
+  }
+  pack_whole_bytes_sse2(colors, row_bytes, b, end_byte);
 }
 
 #endif
 
+PlanePacking widest_packing() {
+#if defined(__SSE2__)
+  // Before main, the processor's features may not have been read yet.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return PlanePacking::kAvx2;
+  return PlanePacking::kSse2;
+#else
+  return PlanePacking::kScalar;
+#endif
+}
+
+void pack_whole_bytes(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
+                      unsigned end_byte) {
+  switch (plane_packing) {
+#if defined(__SSE2__)
+    case PlanePacking::kAvx2:
+      pack_whole_bytes_avx2(colors, row_bytes, first_byte, end_byte);
+      return;
+    case PlanePacking::kSse2:
+      pack_whole_bytes_sse2(colors, row_bytes, first_byte, end_byte);
+      return;
+#endif
+    default:
+      pack_whole_bytes_scalar(colors, row_bytes, first_byte, end_byte);
+  }
+}
+
 }  // namespace
+
+PlanePacking plane_packing = widest_packing();
+
+bool plane_packing_available(PlanePacking packing) {
+  switch (packing) {
+    case PlanePacking::kScalar:
+      return true;
+#if defined(__SSE2__)
+    case PlanePacking::kSse2:
+      return true;
+    case PlanePacking::kAvx2:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#else
+    case PlanePacking::kSse2:
+    case PlanePacking::kAvx2:
+      return false;
+#endif
+  }
+  return false;
+}
 
 void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t last) {
   uint8_t* const row_bytes = video_memory.data() + (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;
@@ -113,12 +186,11 @@ void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t las
     pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, ((last - 1u) & 7u) + 1));
     return;
   }
-  // Bytes that the span covers whole, its ends included when they are whole, go sixteen
-  // pixels at a time.
+  // Bytes that the span covers whole, its ends included when they are whole, go many pixels
+  // at a time.
   const unsigned whole_from = (first & 7u) == 0 ? first_byte : first_byte + 1;
   const unsigned whole_end = (last & 7u) == 0 ? last_byte + 1 : last_byte;
   if (whole_from != first_byte) pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, 8));
-  const unsigned packed = pack_whole_bytes(colors, row_bytes, whole_from, whole_end);
-  for (unsigned b = packed; b < whole_end; ++b) pack_byte(colors, row_bytes, b, 0xFF);
+  pack_whole_bytes(colors, row_bytes, whole_from, whole_end);
   if (whole_end == last_byte) pack_byte(colors, row_bytes, last_byte, span_mask(0, last & 7u));
 }

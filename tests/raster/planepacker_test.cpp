@@ -1,0 +1,72 @@
+#include "raster/planepacker.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+#include "machine/videomemory.h"
+#include "raster/putpixel.h"
+#include "support/program.h"
+
+namespace {
+
+const char* name_of(PlanePacking packing) {
+  switch (packing) {
+    case PlanePacking::kScalar:
+      return "scalar";
+    case PlanePacking::kSse2:
+      return "SSE2";
+    case PlanePacking::kAvx2:
+      return "AVX2";
+  }
+  return "?";
+}
+
+class PlanePacker : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_program(); }
+  void TearDown() override { plane_packing = chosen; }
+  const PlanePacking chosen = plane_packing;
+};
+
+// Every packing this machine has writes a span's planes exactly as putpixel does pixel by
+// pixel, over a screen of noise: the pixels outside the span, in its end bytes too, keep
+// their bits. Spans start and end at every place within a byte and cover 1 to 640 columns.
+TEST_F(PlanePacker, EveryPackingWritesWhatPutpixelWrites) {
+  std::mt19937 random(7);
+  std::array<uint8_t, kScreenColumns> colors{};
+  VideoMemory background{};
+  std::vector<std::pair<uint16_t, uint16_t>> spans;
+  for (uint16_t first = 0; first < 40; ++first) {
+    for (uint16_t last = static_cast<uint16_t>(first + 1); last <= kScreenColumns;
+         last = static_cast<uint16_t>(last + (last < 80 ? 1 : 37))) {
+      spans.emplace_back(first, last);
+    }
+  }
+  for (uint16_t first = 600; first < kScreenColumns; ++first) spans.emplace_back(first, 640);
+  int packings_tried = 0;
+  for (const PlanePacking packing :
+       {PlanePacking::kScalar, PlanePacking::kSse2, PlanePacking::kAvx2}) {
+    if (!plane_packing_available(packing)) continue;
+    ++packings_tried;
+    plane_packing = packing;
+    for (auto& byte : background) byte = static_cast<uint8_t>(random());
+    for (const auto& [first, last] : spans) {
+      for (auto& color : colors) color = static_cast<uint8_t>(random() & 15);
+      const uint16_t row = static_cast<uint16_t>(random() % kScreenRows);
+      video_memory = background;
+      for (uint16_t column = first; column < last; ++column) putpixel(colors[column], column, row);
+      const VideoMemory expected = video_memory;
+      video_memory = background;
+      Pack_Span(colors.data(), row, first, last);
+      ASSERT_TRUE(video_memory == expected) << name_of(packing) << " packing, row " << row
+                                            << ", columns " << first << " to " << last - 1;
+    }
+  }
+  // The scalar packing is always there; an x86 machine has SSE2 as well.
+  EXPECT_GE(packings_tried, 1);
+}
+
+}  // namespace
