@@ -6,6 +6,7 @@
 
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
+#include "raster/vectorlevel.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -128,25 +129,14 @@ __attribute__((target("avx2"))) void pack_whole_bytes_avx2(const uint8_t* colors
 
 #endif
 
-PlanePacking widest_packing() {
-#if defined(__SSE2__)
-  // Before main, the processor's features may not have been read yet.
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return PlanePacking::kAvx2;
-  return PlanePacking::kSse2;
-#else
-  return PlanePacking::kScalar;
-#endif
-}
-
 void pack_whole_bytes(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
                       unsigned end_byte) {
-  switch (plane_packing) {
+  switch (vector_level) {
 #if defined(__SSE2__)
-    case PlanePacking::kAvx2:
+    case VectorLevel::kAvx2:
       pack_whole_bytes_avx2(colors, row_bytes, first_byte, end_byte);
       return;
-    case PlanePacking::kSse2:
+    case VectorLevel::kSse2:
       pack_whole_bytes_sse2(colors, row_bytes, first_byte, end_byte);
       return;
 #endif
@@ -156,27 +146,6 @@ void pack_whole_bytes(const uint8_t* colors, uint8_t* row_bytes, unsigned first_
 }
 
 }  // namespace
-
-PlanePacking plane_packing = widest_packing();
-
-bool plane_packing_available(PlanePacking packing) {
-  switch (packing) {
-    case PlanePacking::kScalar:
-      return true;
-#if defined(__SSE2__)
-    case PlanePacking::kSse2:
-      return true;
-    case PlanePacking::kAvx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-#else
-    case PlanePacking::kSse2:
-    case PlanePacking::kAvx2:
-      return false;
-#endif
-  }
-  return false;
-}
 
 void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t last) {
   uint8_t* const row_bytes = video_memory.data() + (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;

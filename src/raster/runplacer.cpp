@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "gif/gifbase.h"
 #include "raster/geometry.h"
 #include "raster/planepacker.h"
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
+#include "raster/vectorlevel.h"
 #include "viewer/colormap.h"
 #include "viewer/viewing.h"
 
@@ -23,6 +29,20 @@ std::array<uint8_t, kScreenColumns> staged{};
 uint16_t staged_row = kNoRow;
 uint16_t staged_first = 0, staged_last = 0;
 bool runs_of_colours = false;
+
+// With "-c", the two screen pixels of each colour index as they lie side by side in memory, on
+// even rows and on odd rows, where the mixture's colours change sides; made at each image's
+// start from ColrMap as the colour map routine left it.
+std::array<std::array<uint16_t, kMapEntries>, 2> pair_pixels{};
+// The same for indexes 0 to 15, the left and the right pixels apart, on even and odd rows.
+alignas(16) std::array<std::array<uint8_t, 16>, 2> left_pixels{}, right_pixels{};
+
+uint16_t pixels_side_by_side(uint8_t left, uint8_t right) {
+  const uint8_t bytes[2] = {left, right};
+  uint16_t pixels;
+  std::memcpy(&pixels, bytes, sizeof pixels);
+  return pixels;
+}
 
 // Makes the row that Y lands on the staged row; rows wrap modulo 200 as putpixel wraps them.
 inline void stage_row(uint16_t y) {
@@ -73,16 +93,56 @@ uint32_t place_half_width(const uint8_t* indexes, uint32_t count, uint32_t x, ui
   return drawn;
 }
 
+#if defined(__SSE2__)
+
+// Pairs for sixteen consecutive indexes at a time, while they are all below 16 (as every index
+// of a picture of up to 16 colours is): two table lookups and an interleave. Returns how many
+// pairs it placed.
+__attribute__((target("avx2"))) uint32_t place_pairs_of_small_indexes(const uint8_t* indexes,
+                                                                      uint32_t pairs, uint8_t* to,
+                                                                      bool odd_row) {
+  const __m128i left =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(left_pixels[odd_row].data()));
+  const __m128i right =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(right_pixels[odd_row].data()));
+  const __m128i above_15 = _mm_set1_epi8(static_cast<char>(0xF0));
+  uint32_t i = 0;
+  for (; i + 16 <= pairs; i += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indexes + i));
+    if (!_mm_testz_si128(sixteen, above_15)) break;
+    const __m128i lefts = _mm_shuffle_epi8(left, sixteen);
+    const __m128i rights = _mm_shuffle_epi8(right, sixteen);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), _mm_unpacklo_epi8(lefts, rights));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i + 16), _mm_unpackhi_epi8(lefts, rights));
+  }
+  return i;
+}
+
+#endif
+
 // Two screen pixels per drawn picture column; the mixture's colours change sides with the row.
 void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t x, bool odd_row) {
   const uint32_t shown = visible(x, 2 * drawn);
   const uint32_t whole = shown / 2;
   uint8_t* const to = staged.data() + x;
-  for (uint32_t i = 0; i < whole; ++i) {
-    const ColrMapEntry colors = ColrMap[indexes[step * i]];
-    to[2 * i] = odd_row ? colors.first : colors.second;
-    to[2 * i + 1] = odd_row ? colors.second : colors.first;
+  const uint16_t* const pairs = pair_pixels[odd_row ? 1 : 0].data();
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  if (step == 1 && vector_level == VectorLevel::kAvx2) {
+    i = place_pairs_of_small_indexes(indexes, whole, to, odd_row);
   }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pairs to one store: the first pair in the lowest bytes.
+    for (; i + 4 <= whole; i += 4) {
+      const uint64_t eight = uint64_t{pairs[indexes[step * i]]} |
+                             uint64_t{pairs[indexes[step * (i + 1)]]} << 16 |
+                             uint64_t{pairs[indexes[step * (i + 2)]]} << 32 |
+                             uint64_t{pairs[indexes[step * (i + 3)]]} << 48;
+      std::memcpy(to + 2 * i, &eight, sizeof eight);
+    }
+  }
+  for (; i < whole; ++i) std::memcpy(to + 2 * i, &pairs[indexes[step * i]], 2);
   // The screen's last column takes the left pixel of a pair alone.
   if (shown & 1) {
     const ColrMapEntry colors = ColrMap[indexes[step * whole]];
@@ -104,6 +164,21 @@ bool Runs_Cover_Geometry() {
 
 void Start_Run_Image(bool display_colours) {
   runs_of_colours = display_colours;
+  if (VMode & kColorsOption) {
+    for (int index = 0; index < kMapEntries; ++index) {
+      const ColrMapEntry colors = ColrMap[static_cast<std::size_t>(index)];
+      pair_pixels[0][static_cast<std::size_t>(index)] =
+          pixels_side_by_side(colors.second, colors.first);
+      pair_pixels[1][static_cast<std::size_t>(index)] =
+          pixels_side_by_side(colors.first, colors.second);
+      if (index < 16) {
+        left_pixels[0][static_cast<std::size_t>(index)] = colors.second;
+        right_pixels[0][static_cast<std::size_t>(index)] = colors.first;
+        left_pixels[1][static_cast<std::size_t>(index)] = colors.first;
+        right_pixels[1][static_cast<std::size_t>(index)] = colors.second;
+      }
+    }
+  }
   staged_row = kNoRow;
   staged_first = staged_last = 0;
 }

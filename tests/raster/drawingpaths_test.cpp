@@ -10,6 +10,7 @@
 
 #include "lzw/pathchoice.h"
 #include "raster/geometry.h"
+#include "raster/vectorlevel.h"
 #include "support/gifencoder.h"
 #include "support/hostilefiles.h"
 #include "support/pathcompare.h"
@@ -79,6 +80,31 @@ TEST(DrawingPaths, AgreeOnGif89aAnimations) {
 
 TEST(DrawingPaths, AgreeOnTheSamples) {
   expect_folder_same_on_both_paths(TAVIK_SAMPLES_DIR, 4);
+}
+
+// The run path's narrower vector instructions, which the machine does not choose when it has
+// wider ones, place and pack as the per-pixel path does too: on the samples, the files of
+// other encoders and the screen-sized files of the benchmark.
+TEST(DrawingPaths, AgreeAtEveryVectorLevel) {
+  const VectorLevel chosen = vector_level;
+  for (const VectorLevel level : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
+    if (level == chosen || !vector_level_available(level)) continue;
+    vector_level = level;
+    SCOPED_TRACE("vector level " + std::to_string(static_cast<int>(level)));
+    expect_folder_same_on_both_paths(TAVIK_SAMPLES_DIR, 4);
+    expect_folder_same_on_both_paths(TAVIK_OTHER_ENCODERS_DIR, 20);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TAVIK_BENCH_CORPUS_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("-640x") == std::string::npos && name.find("-800x") == std::string::npos) {
+        continue;
+      }
+      expect_same_on_both_paths(read_file(entry.path()), name, 3);
+      ++files;
+    }
+    EXPECT_GE(files, 8);
+  }
+  vector_level = chosen;
 }
 
 std::string test_name(const ::testing::TestParamInfo<HostileFile>& info) {

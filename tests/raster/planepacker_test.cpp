@@ -8,17 +8,18 @@
 
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
+#include "raster/vectorlevel.h"
 #include "support/program.h"
 
 namespace {
 
-const char* name_of(PlanePacking packing) {
+const char* name_of(VectorLevel packing) {
   switch (packing) {
-    case PlanePacking::kScalar:
+    case VectorLevel::kScalar:
       return "scalar";
-    case PlanePacking::kSse2:
+    case VectorLevel::kSse2:
       return "SSE2";
-    case PlanePacking::kAvx2:
+    case VectorLevel::kAvx2:
       return "AVX2";
   }
   return "?";
@@ -27,8 +28,8 @@ const char* name_of(PlanePacking packing) {
 class PlanePacker : public ::testing::Test {
  protected:
   void SetUp() override { reset_program(); }
-  void TearDown() override { plane_packing = chosen; }
-  const PlanePacking chosen = plane_packing;
+  void TearDown() override { vector_level = chosen; }
+  const VectorLevel chosen = vector_level;
 };
 
 // Every packing this machine has writes a span's planes exactly as putpixel does pixel by
@@ -47,11 +48,10 @@ TEST_F(PlanePacker, EveryPackingWritesWhatPutpixelWrites) {
   }
   for (uint16_t first = 600; first < kScreenColumns; ++first) spans.emplace_back(first, 640);
   int packings_tried = 0;
-  for (const PlanePacking packing :
-       {PlanePacking::kScalar, PlanePacking::kSse2, PlanePacking::kAvx2}) {
-    if (!plane_packing_available(packing)) continue;
+  for (const VectorLevel packing : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
+    if (!vector_level_available(packing)) continue;
     ++packings_tried;
-    plane_packing = packing;
+    vector_level = packing;
     for (auto& byte : background) byte = static_cast<uint8_t>(random());
     for (const auto& [first, last] : spans) {
       for (auto& color : colors) color = static_cast<uint8_t>(random() & 15);
