@@ -1,6 +1,7 @@
 #include "viewer/colormap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "viewer/colormatch.h"
 #include "viewer/dithertable.h"
@@ -12,6 +13,27 @@ int16_t DefaultNumColors = 0;
 int16_t LocalNumColors = 0;
 uint8_t ColorMapSource = kNoMap;
 std::array<ColrMapEntry, kMapEntries> ColrMap{};
+
+namespace {
+
+// The last map matched and what it gave: a walk matches its global map again for every image
+// that has none of its own, and a file's local maps are often all the same.
+struct LastMatch {
+  bool valid = false;
+  bool mixtures = false;
+  int entries = 0;
+  std::array<ColorMapEntry, kMapEntries> map{};
+  std::array<ColrMapEntry, kMapEntries> pairs{};
+};
+LastMatch last_match;
+static_assert(sizeof(ColorMapEntry) == 3, "maps are compared as bytes");
+
+bool same_as_last_match(const ColorMapEntry* map, int entries, bool mixtures) {
+  return last_match.valid && last_match.mixtures == mixtures && last_match.entries == entries &&
+         std::memcmp(last_match.map.data(), map, sizeof(ColorMapEntry) * entries) == 0;
+}
+
+}  // namespace
 
 void RGBColor() {
   const ColorMapEntry* map;
@@ -29,6 +51,10 @@ void RGBColor() {
   // a larger one the 256 entries that the tables hold.
   const int entries = std::clamp<int>(count, 0, kMapEntries);
   const bool mixtures = (VMode & kColorsOption) != 0;
+  if (same_as_last_match(map, entries, mixtures)) {
+    std::copy_n(last_match.pairs.begin(), entries, ColrMap.begin());
+    return;
+  }
   for (int k = 0; k < entries; ++k) {
     // A colour the map repeats (maps are often padded with black) is matched once.
     if (k > 0 && map[k].red == map[k - 1].red && map[k].green == map[k - 1].green &&
@@ -39,6 +65,11 @@ void RGBColor() {
     const DitherPair& pair = DitherPairs[nearest_entry(map[k], mixtures)];
     ColrMap[k] = ColrMapEntry{pair.first, pair.second};
   }
+  last_match.valid = true;
+  last_match.mixtures = mixtures;
+  last_match.entries = entries;
+  std::copy_n(map, entries, last_match.map.begin());
+  std::copy_n(ColrMap.begin(), entries, last_match.pairs.begin());
 }
 
 void reset_color_maps() {
@@ -48,4 +79,5 @@ void reset_color_maps() {
   LocalNumColors = 0;
   ColorMapSource = kNoMap;
   ColrMap.fill({});
+  last_match = LastMatch{};
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "machine/palette.h"
 #include "support/program.h"
@@ -163,6 +164,57 @@ TEST_F(MatcherState, CountsFromReservedFlagBitsStayWithinTheTables) {
   LocalNumColors = -32768;
   RGBColor();
   EXPECT_EQ(ColrMap[0].first, 0) << "a negative count matches nothing";
+}
+
+// Matching again remembers the last map: a sequence of maps that differ in one entry, in their
+// count, in "-c" or in nothing, with ColrMap written over in between, gives each time what a
+// first match of that map gives.
+TEST_F(MatcherState, EveryMatchGivesWhatAFreshMatchGives) {
+  std::array<ColorMapEntry, kMapEntries> base{};
+  for (int k = 0; k < kMapEntries; ++k) {
+    base[k] = ColorMapEntry{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k),
+                            static_cast<uint8_t>(k * 7)};
+  }
+  struct Step {
+    int changed_entry;  // -1: none
+    int16_t count;
+    uint8_t vmode;
+  };
+  const Step steps[] = {{-1, 256, 0},
+                        {-1, 256, 0},
+                        {200, 256, 0},
+                        {-1, 256, kColorsOption},
+                        {-1, 16, kColorsOption},
+                        {3, 16, kColorsOption},
+                        {-1, 16, 0},
+                        {-1, 256, 0}};
+  auto match = [](const std::array<ColorMapEntry, kMapEntries>& map, const Step& step) {
+    VMode = step.vmode;
+    LocalColorMap = map;
+    LocalNumColors = step.count;
+    ColorMapSource = kLocalMap;
+    ColrMap.fill(ColrMapEntry{1, 2});
+    RGBColor();
+    return ColrMap;
+  };
+  std::vector<std::array<ColorMapEntry, kMapEntries>> maps;
+  std::vector<std::array<ColrMapEntry, kMapEntries>> fresh;
+  std::array<ColorMapEntry, kMapEntries> map = base;
+  for (const Step& step : steps) {
+    if (step.changed_entry >= 0) map[step.changed_entry] = ColorMapEntry{255, 0, 0};
+    maps.push_back(map);
+    reset_color_maps();
+    fresh.push_back(match(map, step));
+  }
+  // The same maps one after the other, as a walk meets them.
+  reset_color_maps();
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const auto got = match(maps[i], steps[i]);
+    for (int k = 0; k < kMapEntries; ++k) {
+      ASSERT_EQ(got[k].first, fresh[i][k].first) << "step " << i << ", entry " << k;
+      ASSERT_EQ(got[k].second, fresh[i][k].second) << "step " << i << ", entry " << k;
+    }
+  }
 }
 
 }  // namespace
