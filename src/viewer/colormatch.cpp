@@ -4,10 +4,11 @@
 #include <climits>
 #include <cstdint>
 
+#include "raster/vectorlevel.h"
 #include "viewer/dithertable.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -100,6 +101,35 @@ uint8_t nearest_of(const Candidates<kCount>& c, const ColorMapEntry& color) {
   return c.entries[_mm_cvtsi128_si32(best) & 127];
 }
 
+// The same with eight candidates at a time and the processor's own minimum.
+template <int kCount>
+__attribute__((target("avx2"))) uint8_t nearest_of_avx2(const Candidates<kCount>& c,
+                                                        const ColorMapEntry& color) {
+  const __m256i red_green = _mm256_set1_epi32(color.red | color.green << 16);
+  const __m256i blue = _mm256_set1_epi32(color.blue);
+  __m256i best = _mm256_set1_epi32(INT32_MAX);
+  int g = 0;
+  for (; g + 2 <= Candidates<kCount>::kGroups; g += 2) {
+    const __m256i rg = _mm256_sub_epi16(
+        red_green, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.red_green[8 * g])));
+    const __m256i b = _mm256_sub_epi16(
+        blue, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.blue[8 * g])));
+    const __m256i distance = _mm256_add_epi32(_mm256_madd_epi16(rg, rg), _mm256_madd_epi16(b, b));
+    best = _mm256_min_epi32(
+        best,
+        _mm256_or_si256(_mm256_slli_epi32(distance, 7),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.position[4 * g]))));
+  }
+  __m128i least = _mm_min_epi32(_mm256_castsi256_si128(best), _mm256_extracti128_si256(best, 1));
+  if (g < Candidates<kCount>::kGroups) {
+    least = _mm_min_epi32(
+        least, group_keys(c, g, _mm256_castsi256_si128(red_green), _mm256_castsi256_si128(blue)));
+  }
+  least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+  return c.entries[_mm_cvtsi128_si32(least) & 127];
+}
+
 #endif
 
 }  // namespace
@@ -126,8 +156,12 @@ uint8_t nearest_entry_one_by_one(const ColorMapEntry& color, bool mixtures) {
 
 uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
 #if defined(__SSE2__)
-  return mixtures ? nearest_of(kMixtures, color) : nearest_of(kSolids, color);
-#else
-  return nearest_entry_one_by_one(color, mixtures);
+  if (vector_level == VectorLevel::kAvx2) {
+    return mixtures ? nearest_of_avx2(kMixtures, color) : nearest_of_avx2(kSolids, color);
+  }
+  if (vector_level == VectorLevel::kSse2) {
+    return mixtures ? nearest_of(kMixtures, color) : nearest_of(kSolids, color);
+  }
 #endif
+  return nearest_entry_one_by_one(color, mixtures);
 }

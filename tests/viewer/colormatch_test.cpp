@@ -1,11 +1,12 @@
-// The four-at-a-time colour search against the search that visits one candidate at a time,
-// and RGBColor against it on many maps: the same entries, ties included.
+// The four- and eight-at-a-time colour searches against the search that visits one candidate at a
+// time, and RGBColor against it on many maps: the same entries, ties included.
 #include "viewer/colormatch.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "raster/vectorlevel.h"
 #include "support/program.h"
 #include "viewer/colormap.h"
 #include "viewer/dithertable.h"
@@ -37,13 +38,19 @@ TEST(ColourSearch, FindsTheSameEntryAsTheOneByOneSearch) {
     colors.push_back({static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
                       static_cast<uint8_t>(random())});
   }
-  for (const bool mixtures : {false, true}) {
-    for (const ColorMapEntry& c : colors) {
-      ASSERT_EQ(nearest_entry(c, mixtures), nearest_entry_one_by_one(c, mixtures))
-          << int{c.red} << "," << int{c.green} << "," << int{c.blue}
-          << (mixtures ? " with mixtures" : "");
+  const VectorLevel chosen = vector_level;
+  for (const VectorLevel level : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
+    if (!vector_level_available(level)) continue;
+    vector_level = level;
+    for (const bool mixtures : {false, true}) {
+      for (const ColorMapEntry& c : colors) {
+        ASSERT_EQ(nearest_entry(c, mixtures), nearest_entry_one_by_one(c, mixtures))
+            << int{c.red} << "," << int{c.green} << "," << int{c.blue}
+            << (mixtures ? " with mixtures" : "") << ", vector level " << static_cast<int>(level);
+      }
     }
   }
+  vector_level = chosen;
 }
 
 TEST(ColourSearch, KnownTiesGoToTheCandidateVisitedFirst) {
