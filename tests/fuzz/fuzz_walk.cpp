@@ -5,7 +5,8 @@
 // is shown (bit 3; an endless animation then ends at a key that comes at a fixed time of the
 // recording front end's clock) and a read that fails (bits 4 to 7: 0 none, n the read at byte
 // 4,096 x (n - 1)); the rest is the file, served from memory. The paths are compared on the
-// file as the same viewing reads it.
+// file as the same viewing reads it, the run path at the vector level that the input's length
+// picks (of those the machine has), so that every level meets every kind of input.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "host/settings.h"
 #include "machine/videomemory.h"
 #include "platform/files.h"
+#include "raster/vectorlevel.h"
 #include "support/hostilefiles.h"
 #include "support/memoryfiles.h"
 #include "support/pathcompare.h"
@@ -42,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<uint8_t> file(data + 1, data + size);
   const bool gif89a_shown = (data[0] & 0x08) != 0;
   const WalkTrace reference = trace_walk(file, vmode, false, fail_at, gif89a_shown);
+  const VectorLevel chosen = vector_level;
+  const VectorLevel picked = static_cast<VectorLevel>(size % 3);
+  if (vector_level_available(picked)) vector_level = picked;
   const WalkTrace runs = trace_walk(file, vmode, true, fail_at, gif89a_shown);
+  vector_level = chosen;
   const std::string difference = first_difference(reference, runs);
   if (!difference.empty()) {
     std::fprintf(stderr, "the drawing paths differ: %s\n", difference.c_str());
