@@ -37,6 +37,11 @@ struct Window {
 Window win;
 std::string picture_name;
 bool have_terminal = false;
+// A window on a real display is looked at by someone; SDL's dummy and offscreen drivers,
+// asked for on purpose, show nothing.
+bool window_seen = false;
+// Whether a wait on the window also reads standard input; see standard_input_key.
+bool standard_input_watched = false;
 
 bool video_started = false;
 std::string unavailable_reason;
@@ -87,6 +92,7 @@ bool start_video(const char* const* envp) {
     return false;
   }
   if (driver == "x11") survive_lost_window();
+  window_seen = driver != "offscreen" && driver != "dummy";
   video_started = true;
   return true;
 }
@@ -296,13 +302,22 @@ void window_refresh() {
   present();
 }
 
-// A key typed in the terminal, or the end of standard input, ends the wait as a key in the
-// window does. False while there is nothing to read.
+// A key typed in the terminal ends the wait as a key in the window does. Standard input that
+// is no terminal is read only where nobody can see the window, and there its end ends the
+// wait, so that a script never hangs; a window on view waits for its user instead, whatever a
+// launcher left on standard input, and a terminal that goes away leaves the window waiting.
+// False while there is nothing to read.
 bool standard_input_key(uint8_t* key) {
   if (terminal_take_typed_ahead(key)) return true;
+  if (!standard_input_watched) return false;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return false;
-  if ((input.revents & POLLNVAL) != 0 || !terminal_read_key(STDIN_FILENO, key, nullptr)) *key = 0;
+  if ((input.revents & POLLNVAL) == 0 && terminal_read_key(STDIN_FILENO, key, nullptr)) return true;
+  if (window_seen) {
+    standard_input_watched = false;
+    return false;
+  }
+  *key = 0;
   return true;
 }
 
@@ -363,6 +378,7 @@ bool window_display_available(const char* const* envp) {
   }
   sdl.DestroyWindow(probe);
   have_terminal = terminal_output_fd() >= 0;
+  standard_input_watched = !window_seen || ::isatty(STDIN_FILENO) != 0;
   return true;
 }
 

@@ -13,11 +13,7 @@ work="$(mktemp -d)"
 # Xvfb picks a free display number itself and tells it: tests side by side never share one.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-# Standard input that stays open: at its end the wait would end at once.
-mkfifo "$work/input"
-sleep 600 >"$work/input" &
-input_writer=$!
-trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" "$input_writer" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$number"
 
@@ -33,10 +29,11 @@ find_window() {
 }
 
 # Runs the viewer in a window; the picture must reach the expected snapshot by the key wait.
+# The end of standard input never ends a wait on a window that can be seen.
 check_window() {
   local name="$1"; shift
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
-    "$tavik" "$@" <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
+    "$tavik" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$! window="" title=""
   window="$(find_window)"
   if [ -z "$window" ]; then
@@ -81,7 +78,7 @@ check_ended_from_outside() {
     writer=$!
   fi
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
-    <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
+    </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$!
   window="$(find_window)"
   [ -n "$window" ] || fail "$name: no window appeared"
