@@ -390,6 +390,14 @@ void set_window_picture_name(const std::string& name) {
   picture_name = name;
 }
 
+const std::string& window_picture_name() {
+  return picture_name;
+}
+
+bool window_on_display() {
+  return window_seen;
+}
+
 const FrontEnd window_front_end{.name = "window",
                                 .video_mode_set = window_mode_set,
                                 .screen_cleared = window_clear,

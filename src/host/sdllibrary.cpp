@@ -40,6 +40,7 @@ void find_functions(void* library, SdlLibrary& found, std::string& error) {
   TAVIK_FIND(SetRenderTarget);
   TAVIK_FIND(SetTextureScaleMode);
   TAVIK_FIND(SetWindowFullscreen);
+  TAVIK_FIND(ShowSimpleMessageBox);
   TAVIK_FIND(UnlockTexture);
   TAVIK_FIND(WaitEventTimeout);
 #undef TAVIK_FIND

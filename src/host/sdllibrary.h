@@ -36,6 +36,7 @@ struct SdlLibrary {
   decltype(&SDL_SetRenderTarget) SetRenderTarget;
   decltype(&SDL_SetTextureScaleMode) SetTextureScaleMode;
   decltype(&SDL_SetWindowFullscreen) SetWindowFullscreen;
+  decltype(&SDL_ShowSimpleMessageBox) ShowSimpleMessageBox;
   decltype(&SDL_UnlockTexture) UnlockTexture;
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
 };

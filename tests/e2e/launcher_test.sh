@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Started as a desktop launcher starts a program (a session of its own, no terminal, standard
 # input /dev/null, output thrown away), under Xvfb with openbox: the window stays until a key
-# in it or its closing, a still picture and an animation alike.
+# in it or its closing, a still picture and an animation alike; the problems of a viewing are
+# shown in a message box titled with the file's name, and a clean viewing shows none.
 set -u
 tavik="$1"
 samples="$2"
@@ -31,6 +32,11 @@ tavik_window() {
   echo "$window"
 }
 
+# The title of WINDOW as the desktop shows it.
+title_of() {
+  timeout 5 xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
 # Distinct views of the window, sampled every 0.1 s for 3 s.
 views_of() {
   for _ in $(seq 30); do timeout 10 xwd -silent -id "$1" | md5sum; sleep 0.1; done | sort -u | wc -l
@@ -50,7 +56,9 @@ ends_by() {
     timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null
     timeout 10 xdotool key alt+F4
   fi
-  timeout 10 tail --pid="$launched" -f /dev/null || fail "$name: the $how did not end the viewing"
+  # A message box would hold the viewer until dismissed: a clean viewing ends at once.
+  timeout 10 tail --pid="$launched" -f /dev/null ||
+    fail "$name: the $how did not end the viewing; the focused window: $(title_of "$(xdotool getactivewindow)")"
   kill "$launched" 2>/dev/null
   [ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
 }
@@ -90,5 +98,33 @@ else
   kill -0 "$launched" 2>/dev/null || fail "animation: the viewer ended without a key"
   ends_by animation close
 fi
+
+# problem_box NAME FILE LINE: the viewer started on FILE (a name inside $work) must end in a
+# message box titled "FILE - Tavik" that reads LINE; Return dismisses it and the viewer ends.
+problem_box() {
+  local name="$1" file="$2" line="$3" box="" found=""
+  (cd "$work" && exec setsid env TAVIK_AUDIO=none "$tavik" "$file" </dev/null >/dev/null 2>&1) &
+  launched=$!
+  for _ in $(seq 100); do
+    box="$(timeout 5 xdotool getactivewindow 2>/dev/null)"
+    [ -n "$box" ] && [ "$(title_of "$box")" = "$file - Tavik" ] && found=yes && break
+    sleep 0.1
+  done
+  if [ -z "$found" ]; then
+    fail "$name: no message box; the focused window: $(title_of "$box")"
+    kill "$launched" 2>/dev/null
+    return
+  fi
+  # Its text is drawn, not kept in a property: read it from the window's picture.
+  timeout 10 xwd -silent -id "$box" | convert xwd:- -resize 300% "$work/$name-box.png"
+  tesseract "$work/$name-box.png" - 2>/dev/null | grep -qF "$line" ||
+    fail "$name: the box reads: $(tesseract "$work/$name-box.png" - 2>/dev/null)"
+  timeout 10 xdotool key Return
+  timeout 10 tail --pid="$launched" -f /dev/null || fail "$name: the viewer went on after the box"
+  kill "$launched" 2>/dev/null
+}
+problem_box missing missing.gif "tavik: missing.gif: No such file or directory"
+convert rose: "png:$work/photo.gif"
+problem_box png-named-gif photo.gif "tavik: photo.gif: not a GIF file"
 
 finish
