@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Started as a desktop launcher starts a program (a session of its own, no terminal, standard
 # input /dev/null, output thrown away), under Xvfb with openbox: the window stays until a key
-# in it or its closing, a still picture and an animation alike; the problems of a viewing are
-# shown in a message box titled with the file's name, and a clean viewing shows none.
+# in it or its closing, a still picture and an animation alike; the desktop entry, launched by
+# GIO's launcher, shows a GIF89a animation until a key; the problems of a viewing are shown in
+# a message box titled with the file's name, and a clean viewing shows none.
 set -u
 tavik="$1"
 samples="$2"
 expected="$3"
+entry="$4"
 here="$(dirname "$0")"
 # shellcheck source=tests/e2e/x_helpers.sh
 . "$here/x_helpers.sh"
@@ -97,6 +99,24 @@ else
   [ "$views" -ge 3 ] || fail "animation: $views distinct views while it plays"
   kill -0 "$launched" 2>/dev/null || fail "animation: the viewer ended without a key"
   ends_by animation close
+fi
+
+# The desktop entry, as a desktop launches it for a GIF file chosen in "Open with": the
+# animation is GIF89a, and plays until a key.
+mkdir "$work/bin"
+ln -s "$(realpath "$tavik")" "$work/bin/tavik"
+PATH="$work/bin:$PATH" TAVIK_AUDIO=none setsid gio launch "$entry" "$work/anim.gif" \
+  </dev/null >"$work/gio.log" 2>&1
+window="$(tavik_window)"
+if [ -z "$window" ]; then
+  fail "desktop entry: no window appeared: $(cat "$work/gio.log")"
+else
+  launched="$(timeout 5 xdotool getwindowpid "$window")"
+  [ "$(title_of "$window")" = "Tavik - $work/anim.gif" ] || fail "desktop entry: title $(title_of "$window")"
+  views="$(views_of "$window")"
+  [ "$views" -ge 3 ] || fail "desktop entry: $views distinct views while the animation plays"
+  kill -0 "$launched" 2>/dev/null || fail "desktop entry: the viewer ended without a key"
+  ends_by "desktop entry" key
 fi
 
 # problem_box NAME FILE LINE: the viewer started on FILE (a name inside $work) must end in a
