@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "frontends/screenimage.h"
+#include "frontends/windowtitle.h"
 #include "host/clock.h"
 #include "host/printable.h"
 #include "host/quietstderr.h"
@@ -80,6 +81,7 @@ bool start_video(const char* const* envp) {
   }
   // Without this SDL falls back to an offscreen driver and reports success with no display.
   sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  prepare_window_titles();
   QuietStandardError quiet;
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
     unavailable_reason = sdl.GetError();
@@ -128,6 +130,8 @@ bool open_window() {
                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (win.window != nullptr) win.renderer = sdl.CreateRenderer(win.window, -1, 0);
   if (win.renderer != nullptr) {
+    // The renderer may have made the window anew, with SDL's title.
+    write_window_title(win.window, title);
     win.screen = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, kScreenColumns, kScreenRows);
   }

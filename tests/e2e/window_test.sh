@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The picture in a window under Xvfb: at the key wait the window's content matches the
 # snapshot, pixel centre by pixel centre; a key ends the wait, the window closes, status 0.
+# UTF-8 names show as they are in both title properties, in a UTF-8 locale and in C.
 set -u
 tavik="$1"
 samples="$2"
@@ -67,6 +68,40 @@ check_window() {
 
 check_window wizard-c "$samples/wizard.gif" -c
 check_window bars-plain "$samples/bars.gif"
+
+# The title in both of X11's properties, read as a UTF-8 desktop reads them.
+title_property() {
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 5 xprop -id "$1" "$2" | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
+}
+
+# check_title LOCALE FILE EXPECTED: the viewer run in LOCALE titles its window EXPECTED in
+# _NET_WM_NAME and WM_NAME alike; EXPECTED is as xprop prints it, so a grep pattern.
+check_title() {
+  local locale="$1" file="$2" expected="$3" window="" property value
+  env -u LC_ALL -u LC_CTYPE LANG="$locale" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
+    </dev/null >/dev/null 2>&1 &
+  local pid=$!
+  window="$(find_window)"
+  if [ -z "$window" ]; then
+    fail "title in $locale: no window appeared for $file"
+  else
+    for property in _NET_WM_NAME WM_NAME; do
+      value="$(title_property "$window" "$property")"
+      grep -qx -- "$expected" <<<"$value" || fail "title in $locale: $property is [$value]"
+    done
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+unicode="$work/my photo – ünïcode 🌹.gif"
+control="$work/$(printf 'esc\033[31m.gif')"
+cp "$samples/rose.gif" "$unicode"
+cp "$samples/rose.gif" "$control"
+for locale in C.UTF-8 C; do
+  check_title "$locale" "$unicode" "Tavik - $unicode"
+  # The escape is written out (xprop doubles the backslash of a UTF-8 string).
+  check_title "$locale" "$control" "Tavik - $work/esc\\\\\{1,2\}x1b\[31m\.gif"
+done
 
 # Ends a viewing from outside while it runs: ACTION is "destroy" (another program destroys
 # the window, as xdotool windowclose does) or "escape" (Escape pressed in the window). The
