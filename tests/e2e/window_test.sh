@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The picture in a window under Xvfb: at the key wait the window's content matches the
-# snapshot, pixel centre by pixel centre; a key ends the wait, the window closes, status 0.
+# snapshot, pixel centre by pixel centre, every window pixel inside an emulated pixel exactly
+# and the rest blends of the two it lies between; a key ends the wait, the window closes,
+# status 0.
 # UTF-8 names show as they are in both title properties, in a UTF-8 locale and in C.
 set -u
 tavik="$1"
@@ -54,6 +56,11 @@ check_window() {
     sleep 0.5
   done
   [ "$result" = "0" ] || fail "$name: the window differs from the expected snapshot in $result pixels"
+  # Between the centres (1280 by 960 here, 4.8 window rows to a screen row): exact inside every
+  # emulated pixel, blends only where two meet.
+  result="$(/usr/bin/python3 "$here/compare_window.py" --every-pixel "$work/$name-window.png" "$expected/$name.png")"
+  [ "${result%% *}" = "0" ] ||
+    fail "$name: ${result%% *} window pixels are neither their emulated pixel's colour nor a blend at a seam"
   timeout 10 xdotool keydown --window "$window" space 2>/dev/null
   timeout 10 xdotool keyup --window "$window" space 2>/dev/null
   local status=0
