@@ -24,6 +24,9 @@ constexpr int kShapeWidth = 640;  // the 4:3 shape of the display, and the small
 constexpr int kShapeHeight = 480;
 // How often a wait on the window also looks at standard input.
 constexpr int kInputCheckInterval_ms = 20;
+// SDL on Wayland knows neither the panels (its usable bounds are the whole output) nor the
+// size of the title bar that libdecor draws: room is left for a panel and a title bar.
+constexpr int kWaylandDecorationsHeight = 80;
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -45,6 +48,7 @@ bool window_seen = false;
 bool standard_input_watched = false;
 
 bool video_started = false;
+bool on_wayland = false;
 std::string unavailable_reason;
 // Set when the display reports an error about the window, as when another program destroys it.
 volatile bool window_lost = false;
@@ -95,17 +99,32 @@ bool start_video(const char* const* envp) {
   }
   if (driver == "x11") survive_lost_window();
   window_seen = driver != "offscreen" && driver != "dummy";
+  on_wayland = driver == "wayland";
   video_started = true;
   return true;
 }
 
-// The largest whole multiple of 640 by 480 that fits the usable area, at least 640 by 480.
-void first_size(int* width, int* height) {
+// The largest whole multiple of 640 by 480 that fits the usable area together with the
+// window's decorations, at least 640 by 480.
+int fitting_factor(int decorations_width, int decorations_height) {
   SDL_Rect usable{0, 0, kShapeWidth, kShapeHeight};
   sdl.GetDisplayUsableBounds(0, &usable);
-  const int factor = std::max(1, std::min(usable.w / kShapeWidth, usable.h / kShapeHeight));
-  *width = kShapeWidth * factor;
-  *height = kShapeHeight * factor;
+  return std::max(1, std::min((usable.w - decorations_width) / kShapeWidth,
+                              (usable.h - decorations_height) / kShapeHeight));
+}
+
+// On X11 the window manager's frame is known once the window is on the desktop: a window
+// that does not fit with it is made the next size down that does.
+void fit_with_frame() {
+  sdl.PumpEvents();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl.GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0) return;
+  const int factor = fitting_factor(left + right, top + bottom);
+  int width, height;
+  sdl.GetWindowSize(win.window, &width, &height);
+  if (kShapeWidth * factor >= width) return;
+  sdl.SetWindowSize(win.window, kShapeWidth * factor, kShapeHeight * factor);
+  sdl.SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void close_window() {
@@ -123,12 +142,15 @@ void close_window() {
 }
 
 bool open_window() {
-  int width, height;
-  first_size(&width, &height);
+  const int factor = fitting_factor(0, on_wayland ? kWaylandDecorationsHeight : 0);
+  const int width = kShapeWidth * factor, height = kShapeHeight * factor;
   const std::string title = "Tavik - " + printable(picture_name);
   win.window = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (win.window != nullptr) win.renderer = sdl.CreateRenderer(win.window, -1, 0);
+  if (win.window != nullptr) {
+    if (!on_wayland) fit_with_frame();
+    win.renderer = sdl.CreateRenderer(win.window, -1, 0);
+  }
   if (win.renderer != nullptr) {
     // The renderer may have made the window anew, with SDL's title.
     write_window_title(win.window, title);

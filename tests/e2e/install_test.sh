@@ -74,6 +74,9 @@ else
     grep -q " ./usr/share/icons/hicolor/${size}x${size}/apps/tavik.png$" <<<"$contents" ||
       fail "the package lacks the ${size}x${size} icon"
   done
+  recommends="$(dpkg-deb --field "$deb" Recommends)"
+  grep -q "libdecor-0-plugin-1-cairo" <<<"$recommends" ||
+    fail "Recommends lacks libdecor's plugin, the title bar on Wayland: $recommends"
   depends="$(dpkg-deb --field "$deb" Depends)"
   for library in libsdl2 libchafa libsixel libpng libc6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
