@@ -24,7 +24,9 @@ entry="$work/root/usr/local/share/applications/tavik.desktop"
 if [ -f "$entry" ]; then
   desktop-file-validate "$entry" >"$work/validate.log" 2>&1 || fail "desktop-file-validate: $(cat "$work/validate.log")"
   grep -qx 'MimeType=image/gif;' "$entry" || fail "the desktop entry is not for GIF files"
-  grep -qx 'Exec=env TAVIK_GIF89A=show tavik %f' "$entry" || fail "the desktop entry does not show GIF89a files"
+  # The last line holding "Exec=" is the one that mailcap's update-mime takes, TryExec too.
+  [ "$(grep 'Exec=' "$entry" | tail -1)" = 'Exec=env TAVIK_GIF89A=show tavik %f' ] ||
+    fail "the desktop entry does not show GIF89a files, or mailcap would read another command"
 else
   fail "no desktop entry installed"
 fi
