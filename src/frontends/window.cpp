@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "frontends/screenimage.h"
+#include "frontends/windowtitle.h"
 #include "host/clock.h"
 #include "host/printable.h"
 #include "host/quietstderr.h"
@@ -23,6 +24,9 @@ constexpr int kShapeWidth = 640;  // the 4:3 shape of the display, and the small
 constexpr int kShapeHeight = 480;
 // How often a wait on the window also looks at standard input.
 constexpr int kInputCheckInterval_ms = 20;
+// SDL on Wayland knows neither the panels (its usable bounds are the whole output) nor the
+// size of the title bar that libdecor draws: room is left for a panel and a title bar.
+constexpr int kWaylandDecorationsHeight = 80;
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -37,8 +41,14 @@ struct Window {
 Window win;
 std::string picture_name;
 bool have_terminal = false;
+// A window on a real display is looked at by someone; SDL's dummy and offscreen drivers,
+// asked for on purpose, show nothing.
+bool window_seen = false;
+// Whether a wait on the window also reads standard input; see standard_input_key.
+bool standard_input_watched = false;
 
 bool video_started = false;
+bool on_wayland = false;
 std::string unavailable_reason;
 // Set when the display reports an error about the window, as when another program destroys it.
 volatile bool window_lost = false;
@@ -75,6 +85,7 @@ bool start_video(const char* const* envp) {
   }
   // Without this SDL falls back to an offscreen driver and reports success with no display.
   sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  prepare_window_titles();
   QuietStandardError quiet;
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
     unavailable_reason = sdl.GetError();
@@ -87,17 +98,33 @@ bool start_video(const char* const* envp) {
     return false;
   }
   if (driver == "x11") survive_lost_window();
+  window_seen = driver != "offscreen" && driver != "dummy";
+  on_wayland = driver == "wayland";
   video_started = true;
   return true;
 }
 
-// The largest whole multiple of 640 by 480 that fits the usable area, at least 640 by 480.
-void first_size(int* width, int* height) {
+// The largest whole multiple of 640 by 480 that fits the usable area together with the
+// window's decorations, at least 640 by 480.
+int fitting_factor(int decorations_width, int decorations_height) {
   SDL_Rect usable{0, 0, kShapeWidth, kShapeHeight};
   sdl.GetDisplayUsableBounds(0, &usable);
-  const int factor = std::max(1, std::min(usable.w / kShapeWidth, usable.h / kShapeHeight));
-  *width = kShapeWidth * factor;
-  *height = kShapeHeight * factor;
+  return std::max(1, std::min((usable.w - decorations_width) / kShapeWidth,
+                              (usable.h - decorations_height) / kShapeHeight));
+}
+
+// On X11 the window manager's frame is known once the window is on the desktop: a window
+// that does not fit with it is made the next size down that does.
+void fit_with_frame() {
+  sdl.PumpEvents();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl.GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0) return;
+  const int factor = fitting_factor(left + right, top + bottom);
+  int width, height;
+  sdl.GetWindowSize(win.window, &width, &height);
+  if (kShapeWidth * factor >= width) return;
+  sdl.SetWindowSize(win.window, kShapeWidth * factor, kShapeHeight * factor);
+  sdl.SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void close_window() {
@@ -115,13 +142,18 @@ void close_window() {
 }
 
 bool open_window() {
-  int width, height;
-  first_size(&width, &height);
+  const int factor = fitting_factor(0, on_wayland ? kWaylandDecorationsHeight : 0);
+  const int width = kShapeWidth * factor, height = kShapeHeight * factor;
   const std::string title = "Tavik - " + printable(picture_name);
   win.window = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (win.window != nullptr) win.renderer = sdl.CreateRenderer(win.window, -1, 0);
+  if (win.window != nullptr) {
+    if (!on_wayland) fit_with_frame();
+    win.renderer = sdl.CreateRenderer(win.window, -1, 0);
+  }
   if (win.renderer != nullptr) {
+    // The renderer may have made the window anew, with SDL's title.
+    write_window_title(win.window, title);
     win.screen = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, kScreenColumns, kScreenRows);
   }
@@ -296,13 +328,22 @@ void window_refresh() {
   present();
 }
 
-// A key typed in the terminal, or the end of standard input, ends the wait as a key in the
-// window does. False while there is nothing to read.
+// A key typed in the terminal ends the wait as a key in the window does. Standard input that
+// is no terminal is read only where nobody can see the window, and there its end ends the
+// wait, so that a script never hangs; a window on view waits for its user instead, whatever a
+// launcher left on standard input, and a terminal that goes away leaves the window waiting.
+// False while there is nothing to read.
 bool standard_input_key(uint8_t* key) {
   if (terminal_take_typed_ahead(key)) return true;
+  if (!standard_input_watched) return false;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return false;
-  if ((input.revents & POLLNVAL) != 0 || !terminal_read_key(STDIN_FILENO, key, nullptr)) *key = 0;
+  if ((input.revents & POLLNVAL) == 0 && terminal_read_key(STDIN_FILENO, key, nullptr)) return true;
+  if (window_seen) {
+    standard_input_watched = false;
+    return false;
+  }
+  *key = 0;
   return true;
 }
 
@@ -363,6 +404,7 @@ bool window_display_available(const char* const* envp) {
   }
   sdl.DestroyWindow(probe);
   have_terminal = terminal_output_fd() >= 0;
+  standard_input_watched = !window_seen || ::isatty(STDIN_FILENO) != 0;
   return true;
 }
 
@@ -372,6 +414,14 @@ const std::string& window_unavailable_reason() {
 
 void set_window_picture_name(const std::string& name) {
   picture_name = name;
+}
+
+const std::string& window_picture_name() {
+  return picture_name;
+}
+
+bool window_on_display() {
+  return window_seen;
 }
 
 const FrontEnd window_front_end{.name = "window",

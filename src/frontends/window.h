@@ -13,6 +13,11 @@ const std::string& window_unavailable_reason();
 
 // The name shown in the title bar: "Tavik - " and this.
 void set_window_picture_name(const std::string& name);
+const std::string& window_picture_name();
+
+// True once the window's video has started on a display that a person sees, not on SDL's
+// dummy or offscreen driver.
+bool window_on_display();
 
 // Text mode goes to the terminal as with the terminal front end; mode 16 opens the window.
 extern const FrontEnd window_front_end;

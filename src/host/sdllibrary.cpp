@@ -24,12 +24,15 @@ void find_functions(void* library, SdlLibrary& found, std::string& error) {
   TAVIK_FIND(GetError);
   TAVIK_FIND(GetQueuedAudioSize);
   TAVIK_FIND(GetRendererOutputSize);
+  TAVIK_FIND(GetWindowBordersSize);
   TAVIK_FIND(GetWindowFlags);
+  TAVIK_FIND(GetWindowSize);
   TAVIK_FIND(InitSubSystem);
   TAVIK_FIND(LockTexture);
   TAVIK_FIND(OpenAudioDevice);
   TAVIK_FIND(PauseAudioDevice);
   TAVIK_FIND(PollEvent);
+  TAVIK_FIND(PumpEvents);
   TAVIK_FIND(QueueAudio);
   TAVIK_FIND(QuitSubSystem);
   TAVIK_FIND(RenderClear);
@@ -40,6 +43,9 @@ void find_functions(void* library, SdlLibrary& found, std::string& error) {
   TAVIK_FIND(SetRenderTarget);
   TAVIK_FIND(SetTextureScaleMode);
   TAVIK_FIND(SetWindowFullscreen);
+  TAVIK_FIND(SetWindowPosition);
+  TAVIK_FIND(SetWindowSize);
+  TAVIK_FIND(ShowSimpleMessageBox);
   TAVIK_FIND(UnlockTexture);
   TAVIK_FIND(WaitEventTimeout);
 #undef TAVIK_FIND

@@ -20,12 +20,15 @@ struct SdlLibrary {
   decltype(&SDL_GetError) GetError;
   decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
   decltype(&SDL_GetRendererOutputSize) GetRendererOutputSize;
+  decltype(&SDL_GetWindowBordersSize) GetWindowBordersSize;
   decltype(&SDL_GetWindowFlags) GetWindowFlags;
+  decltype(&SDL_GetWindowSize) GetWindowSize;
   decltype(&SDL_InitSubSystem) InitSubSystem;
   decltype(&SDL_LockTexture) LockTexture;
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
   decltype(&SDL_PollEvent) PollEvent;
+  decltype(&SDL_PumpEvents) PumpEvents;
   decltype(&SDL_QueueAudio) QueueAudio;
   decltype(&SDL_QuitSubSystem) QuitSubSystem;
   decltype(&SDL_RenderClear) RenderClear;
@@ -36,6 +39,9 @@ struct SdlLibrary {
   decltype(&SDL_SetRenderTarget) SetRenderTarget;
   decltype(&SDL_SetTextureScaleMode) SetTextureScaleMode;
   decltype(&SDL_SetWindowFullscreen) SetWindowFullscreen;
+  decltype(&SDL_SetWindowPosition) SetWindowPosition;
+  decltype(&SDL_SetWindowSize) SetWindowSize;
+  decltype(&SDL_ShowSimpleMessageBox) ShowSimpleMessageBox;
   decltype(&SDL_UnlockTexture) UnlockTexture;
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
 };

@@ -8,6 +8,7 @@
 #include "frontends/audio.h"
 #include "frontends/frontend.h"
 #include "frontends/frontendchoice.h"
+#include "frontends/problembox.h"
 #include "frontends/snapshot.h"
 #include "frontends/terminal/terminalpicture.h"
 #include "frontends/window.h"
@@ -43,5 +44,7 @@ void platform_finish() {
   // The shell's prompt starts on a line of its own.
   if (terminal_output_fd() >= 0 && cursor_column != 0) terminal_write("\r\n", 2);
   console_finish_stream();
+  const std::vector<std::string> problems = reported_problems();
   print_problems();
+  show_problems_box(problems);
 }

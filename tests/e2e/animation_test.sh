@@ -8,7 +8,7 @@ here="$(dirname "$0")"
 work="$(mktemp -d)"
 # shellcheck source=tests/e2e/tmux_helpers.sh
 . "$here/tmux_helpers.sh"
-trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "${xvfb:-}" "${input_writer:-}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "${xvfb:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
 # Three whole frames, a fifth of a second each, looping for ever; and its last frame alone.
 for image in rose granite wizard; do convert "$image:" -resize '120x80!' "$work/$image.png"; done
@@ -49,12 +49,9 @@ expect_row 10 "G.I.F.- Graphics Interchange Format"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-# Standard input that stays open: its end would end the animation at once.
-mkfifo "$work/input"
-sleep 600 >"$work/input" &
-input_writer=$!
+# The end of standard input does not end an animation in a window that can be seen.
 DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_GIF89A=show \
-  "$tavik" "$work/anim.gif" <"$work/input" >"$work/window.out" 2>"$work/window.err" &
+  "$tavik" "$work/anim.gif" </dev/null >"$work/window.out" 2>"$work/window.err" &
 pid=$!
 window=""
 for _ in $(seq 100); do
@@ -75,6 +72,6 @@ else
   [ "$status" -eq 0 ] || fail "window: exit status $status"
   grep -q "G.I.F.- Graphics Interchange Format" "$work/window.out" || fail "window: no closing banner"
 fi
-kill "$pid" "$input_writer" 2>/dev/null
+kill "$pid" 2>/dev/null
 
 finish

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installing: cmake --install into a DESTDIR gives the program, the manual page and the
-# samples; the manual page is clean under groff's warnings; the Debian package holds the
-# program and the manual page and declares its dependencies.
+# Installing: cmake --install into a DESTDIR gives the program, the manual page, the samples,
+# the desktop entry for GIF files (valid, and not made the default viewer) and its icon in
+# every size in the 16 display colours; the manual page is clean under groff's warnings; the
+# Debian package holds the program, the manual page, the entry and the icons, and declares its
+# dependencies.
 set -u
 build="$1"
 source_dir="$2"
@@ -18,6 +20,41 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >"$work/instal
 "$work/root/usr/local/bin/tavik" </dev/null | grep -q "USAGE: Tavik name.GIF" ||
   fail "the installed program does not run"
 
+entry="$work/root/usr/local/share/applications/tavik.desktop"
+if [ -f "$entry" ]; then
+  desktop-file-validate "$entry" >"$work/validate.log" 2>&1 || fail "desktop-file-validate: $(cat "$work/validate.log")"
+  grep -qx 'MimeType=image/gif;' "$entry" || fail "the desktop entry is not for GIF files"
+  # The last line holding "Exec=" is the one that mailcap's update-mime takes, TryExec too.
+  [ "$(grep 'Exec=' "$entry" | tail -1)" = 'Exec=env TAVIK_GIF89A=show tavik %f' ] ||
+    fail "the desktop entry does not show GIF89a files, or mailcap would read another command"
+else
+  fail "no desktop entry installed"
+fi
+[ -z "$(find "$work/root" -name 'mimeapps.list' -o -name 'defaults.list')" ] ||
+  fail "the install makes Tavik a default application"
+icon_sizes=(16 32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do
+  icon="$work/root/usr/local/share/icons/hicolor/${size}x${size}/apps/tavik.png"
+  [ -f "$icon" ] || { fail "no ${size}x${size} icon installed"; continue; }
+  off="$(/usr/bin/python3 - "$icon" "$size" <<'PYTHON'
+import sys
+from PIL import Image
+icon = Image.open(sys.argv[1]).convert("RGBA")
+if icon.size != (int(sys.argv[2]),) * 2:
+    print("size", icon.size)
+    sys.exit()
+display = {tuple(bytes.fromhex(rgb)) for rgb in (
+    "000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa "
+    "555555 5555ff 55ff55 55ffff ff5555 ff55ff ffff55 ffffff").split()}
+shown = {pixel[:3] for pixel in icon.getdata() if pixel[3] == 255}
+half_clear = [pixel for pixel in icon.getdata() if 0 < pixel[3] < 255]
+print(" ".join(["%02x%02x%02x" % colour for colour in sorted(shown - display)] +
+               (["partly clear pixels"] if half_clear else [])))
+PYTHON
+)"
+  [ -z "$off" ] || fail "the ${size}x${size} icon is not in the 16 display colours: $off"
+done
+
 warnings="$(groff -ww -z -man "$source_dir/docs/tavik.1" 2>&1)"
 [ -z "$warnings" ] || fail "groff warnings: $warnings"
 MANWIDTH=80 man -l "$source_dir/docs/tavik.1" 2>"$work/man.err" | grep -q "TAVIK_SNAPSHOT" ||
@@ -33,6 +70,15 @@ else
   contents="$(dpkg-deb --contents "$deb")"
   grep -q " ./usr/bin/tavik$" <<<"$contents" || fail "the package lacks /usr/bin/tavik"
   grep -q " ./usr/share/man/man1/tavik.1" <<<"$contents" || fail "the package lacks the man page"
+  grep -q " ./usr/share/applications/tavik.desktop$" <<<"$contents" ||
+    fail "the package lacks the desktop entry"
+  for size in "${icon_sizes[@]}"; do
+    grep -q " ./usr/share/icons/hicolor/${size}x${size}/apps/tavik.png$" <<<"$contents" ||
+      fail "the package lacks the ${size}x${size} icon"
+  done
+  recommends="$(dpkg-deb --field "$deb" Recommends)"
+  grep -q "libdecor-0-plugin-1-cairo" <<<"$recommends" ||
+    fail "Recommends lacks libdecor's plugin, the title bar on Wayland: $recommends"
   depends="$(dpkg-deb --field "$deb" Depends)"
   for library in libsdl2 libchafa libsixel libpng libc6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"

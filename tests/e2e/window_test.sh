@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The picture in a window under Xvfb: at the key wait the window's content matches the
-# snapshot, pixel centre by pixel centre; a key ends the wait, the window closes, status 0.
+# snapshot, pixel centre by pixel centre, every window pixel inside an emulated pixel exactly
+# and the rest blends of the two it lies between; a key ends the wait, the window closes,
+# status 0.
+# UTF-8 names show as they are in both title properties, in a UTF-8 locale and in C.
 set -u
 tavik="$1"
 samples="$2"
@@ -13,11 +16,7 @@ work="$(mktemp -d)"
 # Xvfb picks a free display number itself and tells it: tests side by side never share one.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-# Standard input that stays open: at its end the wait would end at once.
-mkfifo "$work/input"
-sleep 600 >"$work/input" &
-input_writer=$!
-trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" "$input_writer" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$number"
 
@@ -33,10 +32,11 @@ find_window() {
 }
 
 # Runs the viewer in a window; the picture must reach the expected snapshot by the key wait.
+# The end of standard input never ends a wait on a window that can be seen.
 check_window() {
   local name="$1"; shift
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
-    "$tavik" "$@" <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
+    "$tavik" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$! window="" title=""
   window="$(find_window)"
   if [ -z "$window" ]; then
@@ -56,6 +56,11 @@ check_window() {
     sleep 0.5
   done
   [ "$result" = "0" ] || fail "$name: the window differs from the expected snapshot in $result pixels"
+  # Between the centres (1280 by 960 here, 4.8 window rows to a screen row): exact inside every
+  # emulated pixel, blends only where two meet.
+  result="$(/usr/bin/python3 "$here/compare_window.py" --every-pixel "$work/$name-window.png" "$expected/$name.png")"
+  [ "${result%% *}" = "0" ] ||
+    fail "$name: ${result%% *} window pixels are neither their emulated pixel's colour nor a blend at a seam"
   timeout 10 xdotool keydown --window "$window" space 2>/dev/null
   timeout 10 xdotool keyup --window "$window" space 2>/dev/null
   local status=0
@@ -71,6 +76,40 @@ check_window() {
 check_window wizard-c "$samples/wizard.gif" -c
 check_window bars-plain "$samples/bars.gif"
 
+# The title in both of X11's properties, read as a UTF-8 desktop reads them.
+title_property() {
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 5 xprop -id "$1" "$2" | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
+}
+
+# check_title LOCALE FILE EXPECTED: the viewer run in LOCALE titles its window EXPECTED in
+# _NET_WM_NAME and WM_NAME alike; EXPECTED is as xprop prints it, so a grep pattern.
+check_title() {
+  local locale="$1" file="$2" expected="$3" window="" property value
+  env -u LC_ALL -u LC_CTYPE LANG="$locale" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
+    </dev/null >/dev/null 2>&1 &
+  local pid=$!
+  window="$(find_window)"
+  if [ -z "$window" ]; then
+    fail "title in $locale: no window appeared for $file"
+  else
+    for property in _NET_WM_NAME WM_NAME; do
+      value="$(title_property "$window" "$property")"
+      grep -qx -- "$expected" <<<"$value" || fail "title in $locale: $property is [$value]"
+    done
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+unicode="$work/my photo – ünïcode 🌹.gif"
+control="$work/$(printf 'esc\033[31m.gif')"
+cp "$samples/rose.gif" "$unicode"
+cp "$samples/rose.gif" "$control"
+for locale in C.UTF-8 C; do
+  check_title "$locale" "$unicode" "Tavik - $unicode"
+  # The escape is written out (xprop doubles the backslash of a UTF-8 string).
+  check_title "$locale" "$control" "Tavik - $work/esc\\\\\{1,2\}x1b\[31m\.gif"
+done
+
 # Ends a viewing from outside while it runs: ACTION is "destroy" (another program destroys
 # the window, as xdotool windowclose does) or "escape" (Escape pressed in the window). The
 # picture comes from a pipe fed slowly, about 10 s in all, unless FILE is a regular file.
@@ -81,7 +120,7 @@ check_ended_from_outside() {
     writer=$!
   fi
   DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
-    <"$work/input" >"$work/$name.out" 2>"$work/$name.err" &
+    </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$!
   window="$(find_window)"
   [ -n "$window" ] || fail "$name: no window appeared"

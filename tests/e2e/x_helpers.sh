@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Helpers for end-to-end tests in real terminals under an X server of their own: start_x
-# starts Xvfb on a free display number; screenshot takes a window's content as a PNG.
+# starts Xvfb on a free display number (1280 by 1024, or the screen given as WIDTHxHEIGHTxDEPTH);
+# screenshot takes a window's content as a PNG.
 
 work="$(mktemp -d)"
 x_pids=()
@@ -10,7 +11,7 @@ trap 'kill "${x_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 
 start_x() {
   # Xvfb picks a free display number itself, so that tests side by side never share one.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
   local number
   number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

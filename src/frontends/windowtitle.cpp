@@ -1,0 +1,67 @@
+#include "frontends/windowtitle.h"
+
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "host/sdllibrary.h"
+
+void prepare_window_titles() {
+  // Only the character type, so that the program's texts and numbers stay as they are; where
+  // the locale's is not UTF-8, UTF-8 all the same, as names on the desktop are.
+  if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+}
+
+namespace {
+
+// The X11 window and its display, from SDL, which is loaded by now; false elsewhere.
+bool x11_window_of(SDL_Window* window, Display** display, Window* x_window) {
+  void* library = ::dlopen(kSdlSoname, RTLD_LAZY | RTLD_NOLOAD);
+  if (library == nullptr) return false;
+  // Looked up here rather than with the other SDL functions, so that Xlib's names stay in
+  // this file.
+  const auto wm_info =
+      reinterpret_cast<decltype(&SDL_GetWindowWMInfo)>(::dlsym(library, "SDL_GetWindowWMInfo"));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const bool found =
+      wm_info != nullptr && wm_info(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+  if (found) {
+    *display = info.info.x11.display;
+    *x_window = info.info.x11.window;
+  }
+  ::dlclose(library);
+  return found;
+}
+
+}  // namespace
+
+void write_window_title(SDL_Window* window, const std::string& title) {
+  Display* display = nullptr;
+  Window x_window = 0;
+  if (!x11_window_of(window, &display, &x_window)) return;
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);  // SDL's own
+  if (x11 == nullptr) return;
+  const auto to_property = reinterpret_cast<decltype(&Xutf8TextListToTextProperty)>(
+      ::dlsym(x11, "Xutf8TextListToTextProperty"));
+  const auto set_name = reinterpret_cast<decltype(&XSetWMName)>(::dlsym(x11, "XSetWMName"));
+  const auto release = reinterpret_cast<decltype(&XFree)>(::dlsym(x11, "XFree"));
+  const auto flush = reinterpret_cast<decltype(&XFlush)>(::dlsym(x11, "XFlush"));
+  if (to_property != nullptr && set_name != nullptr && release != nullptr && flush != nullptr) {
+    char* list[] = {const_cast<char*>(title.c_str())};
+    XTextProperty property{};
+    // A title that would lose characters keeps SDL's property.
+    if (to_property(display, list, 1, XStdICCTextStyle, &property) == Success) {
+      set_name(display, x_window, &property);
+      release(property.value);
+      flush(display);
+    }
+  }
+  ::dlclose(x11);
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The window fits the desktop's usable area with its decorations, the next whole multiple of
+# 640 by 480 down where the larger one would not. On X11: openbox on a 1280 by 980 screen,
+# where 1280 by 960 would leave no room for the frame. On Wayland: weston (its X11 back end,
+# inside Xvfb) with its panel on a 1280 by 1024 output, where the window with the title bar
+# that libdecor draws lies wholly below the panel, wherever weston places it. A key ends each.
+set -u
+tavik="$1"
+samples="$2"
+here="$(dirname "$0")"
+# shellcheck source=tests/e2e/x_helpers.sh
+. "$here/x_helpers.sh"
+
+start_x 1280x980x24
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+x_pids+=($!)
+# The window manager first, as on a desktop.
+for _ in $(seq 100); do
+  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>&1 &
+pid=$!
+window="$(find_window tavik)"
+if [ -z "$window" ]; then
+  fail "x11: no window appeared"
+else
+  sleep 1  # the window manager's frame, and any move
+  geometry="$(timeout 5 xwininfo -id "$window")"
+  y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")"
+  width="$(sed -n 's/^ *Width: *//p' <<<"$geometry")"
+  height="$(sed -n 's/^ *Height: *//p' <<<"$geometry")"
+  read -r _ _ frame_top frame_bottom < <(timeout 5 xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  [ "${width}x${height}" = 640x480 ] || fail "x11: the window is ${width}x${height}"
+  [ $((y - frame_top)) -ge 0 ] && [ $((y + height + frame_bottom)) -le 980 ] ||
+    fail "x11: the framed window, rows $((y - frame_top)) to $((y + height + frame_bottom)), leaves the screen"
+  timeout 10 xdotool keydown --window "$window" space 2>/dev/null
+  timeout 10 xdotool keyup space
+  timeout 10 tail --pid="$pid" -f /dev/null || fail "x11: a key did not end the viewing"
+fi
+kill "$pid" 2>/dev/null
+
+start_x
+runtime="$work/runtime"
+mkdir -m 700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --width=1280 --height=1024 \
+  --socket=tavik-test --idle-time=0 >"$work/weston.log" 2>&1 &
+x_pids+=($!)
+for _ in $(seq 300); do [ -S "$runtime/tavik-test" ] && break; sleep 0.1; done
+[ -S "$runtime/tavik-test" ] || { fail "wayland: weston did not start: $(tail -3 "$work/weston.log")"; finish; }
+sleep 2  # its shell: the panel and the background
+
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=tavik-test SDL_VIDEODRIVER=wayland \
+  TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+
+# Where the window is on weston's output: its content by the first bar's blue, and the title
+# bar's dark rows right above it. Prints "top title_rows bottom" or what is wrong.
+measure() {
+  /usr/bin/python3 - "$1" <<'PYTHON'
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB").crop((0, 0, 1280, 1024))
+pixels = shot.load()
+blue = [(x, y) for y in range(0, 1024, 2) for x in range(0, 1280, 2) if pixels[x, y] == (0, 0, 0xAA)]
+if not blue:
+    print("no picture")
+    sys.exit()
+left = min(x for x, _ in blue)
+top = min(y for _, y in blue)
+bottom = max(y for _, y in blue) + 1
+while top > 0 and pixels[left, top - 1] == (0, 0, 0xAA):
+    top -= 1
+while bottom < 1024 and pixels[left, bottom] == (0, 0, 0xAA):
+    bottom += 1
+title = 0
+while top - title > 0 and sum(pixels[left + 4, top - title - 1]) < 60:
+    title += 1
+print(top, title, bottom)
+PYTHON
+}
+
+panel=32  # weston's panel, at the top of the output
+result=""
+for _ in $(seq 40); do
+  sleep 0.5
+  timeout 10 xwd -root -silent | convert xwd:- "$work/screen.png" 2>/dev/null || continue
+  result="$(measure "$work/screen.png")"
+  [ "$result" != "no picture" ] && break
+done
+read -r top title bottom <<<"$result"
+if [ -z "${bottom:-}" ]; then
+  fail "wayland: no window appeared: $result; $(cat "$work/err.txt")"
+else
+  [ "$title" -ge 16 ] || fail "wayland: no title bar above the window ($title dark rows): is libdecor's plugin there?"
+  [ $((top - title)) -ge "$panel" ] || fail "wayland: the title bar reaches under the panel: it starts at row $((top - title))"
+  [ $(((bottom - top) % 480)) -eq 0 ] ||
+    fail "wayland: the window is cut at the output's bottom: $((bottom - top)) rows of it show"
+fi
+timeout 10 xdotool mousemove 640 600
+timeout 10 xdotool key space
+timeout 10 tail --pid="$pid" -f /dev/null || fail "wayland: a key did not end the viewing"
+kill "$pid" 2>/dev/null
+grep -q "G.I.F.- Graphics Interchange Format" "$work/out.txt" || fail "wayland: no closing banner"
+
+finish
