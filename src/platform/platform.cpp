@@ -13,6 +13,7 @@
 #include "frontends/window.h"
 #include "host/problems.h"
 #include "host/settings.h"
+#include "host/standardinput.h"
 #include "host/terminal.h"
 #include "machine/textscreen.h"
 #include "platform/console.h"
@@ -38,6 +39,7 @@ void platform_start(const char* const* envp, const char* picture_name) {
   settings_environment = envp;
   keep_setting_errors(errors);
   protect_from_snapshot(picture_name);
+  take_picture_from_standard_input(picture_name);
   on_leaving_graphics(write_snapshot_if_asked);
   terminal_on_redraw_request(terminal_picture_resized);
   install_terminal_signal_handlers();
