@@ -47,3 +47,7 @@ int open_standard_input_picture(const char* name) {
   if (picture_fd < 0 || picture_name != name) return -1;
   return ::fcntl(picture_fd, F_DUPFD_CLOEXEC, 0);
 }
+
+bool picture_is_standard_input() {
+  return picture_fd >= 0;
+}

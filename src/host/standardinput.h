@@ -13,3 +13,6 @@ void take_picture_from_standard_input(const char* name);
 
 // A new descriptor of that picture when name is its name, else -1.
 int open_standard_input_picture(const char* name);
+
+// Whether the picture is standard input.
+bool picture_is_standard_input();
