@@ -28,7 +28,7 @@ constexpr const char* kHelp =
     "  TAVIK_SNAPSHOT_SHAPE  screen or 4:3: a PNG of 640 by 200, or of 3,200 by 2,400\n"
     "                        that any viewer shows in the display's 4:3 shape\n"
     "  TAVIK_AUDIO           auto, on or none: the tones at the end of a file and on a read\n"
-    "                        error (auto: none when TAVIK_DISPLAY is none)\n"
+    "                        error (auto: none when nothing shows the screen)\n"
     "\n"
     "The manual: man tavik (in the source tree: man -l docs/tavik.1).\n";
 
