@@ -16,8 +16,6 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
-
 bool names_standard_input(const char* name) {
   struct stat named {
   }, input{};
@@ -25,6 +23,8 @@ bool names_standard_input(const char* name) {
   if (std::string(name) == "-") return ::lstat(name, &named) != 0 && errno == ENOENT;
   return ::stat(name, &named) == 0 && same_file(named, input);
 }
+
+}  // namespace
 
 void take_picture_from_standard_input(const char* name) {
   if (!names_standard_input(name)) return;
