@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
 
 #include "help.h"
+#include "host/problems.h"
 #include "platform/platform.h"
 #include "viewer/driver.h"
 
@@ -12,9 +14,9 @@ int main(int argc, char** argv) {
   platform_start(environ, argc > 1 ? argv[1] : "");
   if (argc > INT16_MAX) {
     // More arguments than the program's 16-bit count holds: rather than cut the command line,
-    // hand it one that ends in a non-switch, so that it prints the usage text.
-    const char* const refused[] = {argv[0], argv[1], "", nullptr};
-    tavik_main(3, refused);
+    // hand it none, so that it prints the usage text.
+    report_problem("tavik: more than " + std::to_string(INT16_MAX - 2) + " switches");
+    tavik_main(1, argv);
   } else {
     tavik_main(static_cast<int16_t>(argc), argv);
   }

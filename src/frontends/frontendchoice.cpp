@@ -1,9 +1,8 @@
 #include "frontends/frontendchoice.h"
 
-#include <cstdio>
-
 #include "frontends/terminal/terminalfrontend.h"
 #include "frontends/window.h"
+#include "host/problems.h"
 #include "host/terminal.h"
 
 namespace {
@@ -20,9 +19,8 @@ const FrontEnd* choose_front_end(DisplayChoice choice, const char* const* envp) 
       return &none_front_end;
     case DisplayChoice::kWindow:
       if (window_display_available(envp)) return &window_front_end;
-      std::fprintf(stderr,
-                   "tavik: no window can be opened on this display (%s); using the terminal\n",
-                   window_unavailable_reason().c_str());
+      report_problem("tavik: no window can be opened on this display (" +
+                     window_unavailable_reason() + "); using the terminal");
       return terminal_or_none();
     case DisplayChoice::kAuto:
       if (window_display_available(envp)) return &window_front_end;

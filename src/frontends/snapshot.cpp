@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,17 +15,74 @@
 #include "host/printable.h"
 #include "host/problems.h"
 #include "host/settings.h"
+#include "machine/palette.h"
 #include "machine/videomemory.h"
 
 namespace {
 
 std::string protected_path;
 
-bool ends_with_png(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ending = path.substr(path.size() - 4);
-  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return ending == ".png";
+// The display's pixel: 5 units wide and 12 tall, as 640 by 200 pixels fill a 4:3 screen. The
+// 4:3 picture makes each pixel a block of that many whole pixels.
+constexpr uint32_t kPixelWidthUnits = 5;
+constexpr uint32_t kPixelHeightUnits = 12;
+
+std::string lower_case(std::string text) {
+  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+
+// The path's extension in lower case, with its dot; empty when the name has none.
+std::string extension_of(const std::string& path) {
+  const std::size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return "";
+  return lower_case(path.substr(dot));
+}
+
+// Names that promise a picture of a type the snapshot is not: a raw dump there would mislead.
+bool names_other_picture_type(const std::string& extension) {
+  constexpr std::array<const char*, 7> kOtherTypes{".jpg",  ".jpeg", ".gif", ".bmp",
+                                                   ".webp", ".tif",  ".tiff"};
+  return std::find(kOtherTypes.begin(), kOtherTypes.end(), extension) != kOtherTypes.end();
+}
+
+constexpr uint32_t kFourThreeColumns = kScreenColumns * kPixelWidthUnits;
+
+// The screen as it is, 640 by 200 RGB, the pixel shape in pHYs; or, for the 4:3 shape, every
+// pixel a 5 by 12 block of a 16-colour palette image. The buffers come from the caller, as the
+// encoder's errors jump back there past this frame.
+void write_png_rows(png_structp png, png_infop info, const std::vector<uint8_t>& rgb,
+                    std::vector<uint8_t>& line) {
+  const bool four_three = settings.snapshot_shape == SnapshotShape::kFourThree;
+  if (!four_three) {
+    png_set_IHDR(png, info, kScreenColumns, kScreenRows, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Pixels per unit across and down: 12 and 5, so that each is 5 units wide and 12 tall.
+    png_set_pHYs(png, info, kPixelHeightUnits, kPixelWidthUnits, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(png, info);
+    for (int row = 0; row < kScreenRows; ++row) {
+      png_write_row(png, rgb.data() + static_cast<std::size_t>(row) * kScreenColumns * 3);
+    }
+    return;
+  }
+  png_set_IHDR(png, info, kFourThreeColumns, kScreenRows * kPixelHeightUnits, 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, kDisplayColors.size()> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = png_color{kDisplayColors[i].red, kDisplayColors[i].green, kDisplayColors[i].blue};
+  }
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_write_info(png, info);
+  for (int row = 0; row < kScreenRows; ++row) {
+    std::fill(line.begin(), line.end(), 0);
+    for (uint32_t x = 0; x < kFourThreeColumns; ++x) {
+      const uint8_t color =
+          screen_color_at(video_memory, static_cast<int>(x / kPixelWidthUnits), row);
+      line[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? color << 4 : color);
+    }
+    for (uint32_t repeat = 0; repeat < kPixelHeightUnits; ++repeat) png_write_row(png, line.data());
+  }
 }
 
 bool write_png(std::FILE* file, std::string* error) {
@@ -34,7 +93,8 @@ bool write_png(std::FILE* file, std::string* error) {
     *error = "out of memory";
     return false;
   }
-  std::vector<uint8_t> rgb = screen_rgb(video_memory);
+  const std::vector<uint8_t> rgb = screen_rgb(video_memory);
+  std::vector<uint8_t> line(kFourThreeColumns / 2);  // two pixels a byte, the left one high
   errno = 0;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
@@ -43,12 +103,7 @@ bool write_png(std::FILE* file, std::string* error) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, kScreenColumns, kScreenRows, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int row = 0; row < kScreenRows; ++row) {
-    png_write_row(png, rgb.data() + static_cast<std::size_t>(row) * kScreenColumns * 3);
-  }
+  write_png_rows(png, info, rgb, line);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -65,7 +120,7 @@ bool same_file(const std::string& a, const std::string& b) {
 // The whole image into an open file, flushed to the disc: false with the reason otherwise.
 bool write_contents(std::FILE* file, const std::string& path, std::string* error) {
   bool written;
-  if (ends_with_png(path)) {
+  if (extension_of(path) == ".png") {
     written = write_png(file, error);
   } else {
     written = std::fwrite(video_memory.data(), 1, video_memory.size(), file) == video_memory.size();
@@ -87,6 +142,14 @@ bool write_snapshot(const std::string& path, std::string* error) {
   error->clear();
   if (same_file(path, protected_path)) {
     *error = "it is the picture being viewed";
+    return false;
+  }
+  const std::string extension = extension_of(path);
+  if (names_other_picture_type(extension)) {
+    *error =
+        "Tavik writes PNG snapshots (a name ending in .png) or raw video memory (any "
+        "other name), not " +
+        extension + " files";
     return false;
   }
   std::string temporary = path + ".tavik-XXXXXX";

@@ -12,6 +12,7 @@
 #include "frontends/windowtitle.h"
 #include "host/clock.h"
 #include "host/printable.h"
+#include "host/problems.h"
 #include "host/quietstderr.h"
 #include "host/sdllibrary.h"
 #include "host/settings.h"
@@ -158,7 +159,7 @@ bool open_window() {
                                    SDL_TEXTUREACCESS_STREAMING, kScreenColumns, kScreenRows);
   }
   if (win.screen == nullptr) {
-    std::fprintf(stderr, "tavik: could not open a window: %s\n", sdl.GetError());
+    report_problem(std::string("tavik: could not open a window: ") + sdl.GetError());
     close_window();
     return false;
   }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/printable.h"
+
 Settings settings;
 const char* const* settings_environment = nullptr;
 
@@ -44,8 +46,8 @@ void read_choice(const char* const* envp, const char* variable,
     allowed += allowed.empty() ? "" : ", ";
     allowed += named.name;
   }
-  *errors += std::string("tavik: ") + variable + "=" + value + " is not one of " + allowed +
-             "; using " + choices.front().name + "\n";
+  *errors += std::string("tavik: ") + variable + "=" + printable(value) + " is not one of " +
+             allowed + "; using " + choices.front().name + "\n";
 }
 
 constexpr std::array<Named<DisplayChoice>, 4> kDisplayChoices{
@@ -53,8 +55,10 @@ constexpr std::array<Named<DisplayChoice>, 4> kDisplayChoices{
      {"window", DisplayChoice::kWindow},
      {"terminal", DisplayChoice::kTerminal},
      {"none", DisplayChoice::kNone}}};
-constexpr std::array<Named<AudioChoice>, 2> kAudioChoices{
-    {{"auto", AudioChoice::kAuto}, {"none", AudioChoice::kNone}}};
+constexpr std::array<Named<AudioChoice>, 3> kAudioChoices{
+    {{"auto", AudioChoice::kAuto}, {"on", AudioChoice::kOn}, {"none", AudioChoice::kNone}}};
+constexpr std::array<Named<SnapshotShape>, 2> kSnapshotShapes{
+    {{"screen", SnapshotShape::kScreen}, {"4:3", SnapshotShape::kFourThree}}};
 constexpr std::array<Named<TerminalChoice>, 5> kTerminalChoices{
     {{"auto", TerminalChoice::kAuto},
      {"sixel", TerminalChoice::kSixel},
@@ -72,6 +76,7 @@ Settings read_settings(const char* const* envp, std::string* errors) {
   read_choice(envp, "TAVIK_AUDIO", kAudioChoices, &result.audio, errors);
   read_choice(envp, "TAVIK_TERMINAL", kTerminalChoices, &result.terminal, errors);
   read_choice(envp, "TAVIK_GIF89A", kGif89aChoices, &result.gif89a, errors);
+  read_choice(envp, "TAVIK_SNAPSHOT_SHAPE", kSnapshotShapes, &result.snapshot_shape, errors);
   if (const char* snapshot = lookup(envp, "TAVIK_SNAPSHOT")) result.snapshot_path = snapshot;
   return result;
 }

@@ -5,7 +5,11 @@
 #include <string_view>
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal, kNone };
-enum class AudioChoice { kAuto, kNone };
+// kAuto: tones while the screen is on view, silence in a headless viewing; kOn: tones always.
+enum class AudioChoice { kAuto, kOn, kNone };
+// kScreen: the 640 by 200 screen as it is, its pixel shape noted; kFourThree: each pixel a
+// 5 by 12 block, 3,200 by 2,400 in all, the display's 4:3 shape for any viewer.
+enum class SnapshotShape { kScreen, kFourThree };
 // How the terminal shows the graphics screen; kAuto lets the terminal's description decide.
 enum class TerminalChoice { kAuto, kSixel, kKitty, kIterm, kSymbols };
 // kRefuse keeps the GIF87a signature check; kShow shows GIF89a files with their animation.
@@ -17,6 +21,7 @@ struct Settings {
   TerminalChoice terminal = TerminalChoice::kAuto;
   Gif89aChoice gif89a = Gif89aChoice::kRefuse;
   std::string snapshot_path;  // empty: no snapshot
+  SnapshotShape snapshot_shape = SnapshotShape::kScreen;
 };
 
 extern Settings settings;

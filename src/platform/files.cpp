@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontends/frontend.h"
+#include "host/standardinput.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int16_t system_open(const char* name) {
   if (held_pipe.fd >= 0 && held_pipe.name == name) {
     fd = held_pipe.fd;
     held_pipe = HeldPipe{};
-  } else {
+  } else if ((fd = open_standard_input_picture(name)) < 0) {
     do {
       fd = ::open(name, O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);

@@ -14,18 +14,33 @@
 #include "frontends/window.h"
 #include "host/problems.h"
 #include "host/settings.h"
+#include "host/standardinput.h"
 #include "host/terminal.h"
 #include "machine/textscreen.h"
 #include "platform/console.h"
 #include "platform/video.h"
+
+namespace {
+
+// The screen's clearing would wipe them now: they are told with the viewing's problems.
+void keep_setting_errors(const std::string& errors) {
+  std::size_t start = 0;
+  for (std::size_t end = errors.find('\n'); end != std::string::npos;
+       start = end + 1, end = errors.find('\n', start)) {
+    report_problem(errors.substr(start, end - start));
+  }
+}
+
+}  // namespace
 
 void platform_start(const char* const* envp, const char* picture_name) {
   set_window_picture_name(picture_name);
   std::string errors;
   settings = read_settings(envp, &errors);
   settings_environment = envp;
-  std::fputs(errors.c_str(), stderr);
+  keep_setting_errors(errors);
   protect_from_snapshot(picture_name);
+  take_picture_from_standard_input(picture_name);
   on_leaving_graphics(write_snapshot_if_asked);
   terminal_on_redraw_request(terminal_picture_resized);
   install_terminal_signal_handlers();

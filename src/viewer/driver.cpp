@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/printable.h"
+#include "host/problems.h"
 #include "machine/textscreen.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -45,7 +46,7 @@ void print_closing_banner() {
   console_printf("    -c  match colours to 122 two-pixel mixtures of the 16\n");
   console_printf("    -w  half width     -h  half height\n");
   console_printf("  Settings: TAVIK_DISPLAY, TAVIK_TERMINAL, TAVIK_SNAPSHOT, TAVIK_AUDIO,\n");
-  console_printf("  TAVIK_GIF89A; see the manual page, tavik(1).\n");
+  console_printf("  TAVIK_GIF89A, TAVIK_SNAPSHOT_SHAPE; see the manual page, tavik(1).\n");
   console_printf("Tavik comes with no warranty.");
 }
 
@@ -68,6 +69,21 @@ uint8_t switch_flag(const char* argument) {
   return 0;
 }
 
+// Why the command line gets the usage text, for standard error: the text itself does not say.
+void report_usage_reason(const char* file_name, const char* refused) {
+  if (switch_flag(file_name) != 0) {
+    report_problem("tavik: the file name comes first, then the switches");
+  } else if (refused[0] == '-') {
+    report_problem("tavik: unknown switch " + printable(refused) +
+                   "; the switches are -c, -w and -h");
+  } else if (refused[0] == '\0') {
+    report_problem("tavik: an empty argument is not a switch");
+  } else {
+    report_problem("tavik: only one file name; " + shell_word(printable(refused)) +
+                   " is a second one");
+  }
+}
+
 }  // namespace
 
 int16_t tavik_main(int16_t argc, const char* const* argv) {
@@ -84,6 +100,8 @@ int16_t tavik_main(int16_t argc, const char* const* argv) {
   // gif_name holds 127 bytes; a longer name is refused rather than cut to another file's name.
   if (std::strlen(argv[1]) >= kGifNameBytes) {
     print_usage();
+    report_problem("tavik: the file name is longer than " + std::to_string(kGifNameBytes - 1) +
+                   " bytes");
     return 0;
   }
   std::strcpy(gif_name.data(), argv[1]);
@@ -92,6 +110,7 @@ int16_t tavik_main(int16_t argc, const char* const* argv) {
     const uint8_t flag = switch_flag(argv[i]);
     if (flag == 0) {
       print_usage();
+      report_usage_reason(argv[1], argv[i]);
       return 0;
     }
     VMode |= flag;

@@ -5,7 +5,6 @@
 
 #include "frontends/frontend.h"
 #include "gif/gifreade.h"
-#include "host/printable.h"
 #include "host/settings.h"
 #include "lzw/expander.h"
 #include "lzw/pathchoice.h"
@@ -15,6 +14,7 @@
 #include "viewer/animation.h"
 #include "viewer/bytereader.h"
 #include "viewer/colormap.h"
+#include "viewer/gif89ahint.h"
 #include "viewer/viewing.h"
 
 namespace {
@@ -47,11 +47,7 @@ void report_screen_desc_failure() {
                                            text, length) == 0;
   };
   if (starts_with("GIF89a") && !Gif89aAccepted) {
-    const std::string name = shell_word(printable(gif_name.data()));
-    report_unless_explained(
-        "a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
-        "TAVIK_GIF89A=show, or convert it: convert " +
-        name + " GIF87:out.gif");
+    report_unless_explained(gif89a_hint());
   } else if (starts_with("GIF87a") || starts_with("GIF89a")) {
     report_unless_explained("the file ends inside its screen descriptor");
   } else if (file_bytes_read == 0) {

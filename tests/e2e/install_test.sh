@@ -2,8 +2,9 @@
 # Installing: cmake --install into a DESTDIR gives the program, the manual page, the samples,
 # the desktop entry for GIF files (valid, and not made the default viewer) and its icon in
 # every size in the 16 display colours; the manual page is clean under groff's warnings; the
-# Debian package holds the program, the manual page, the entry and the icons, and declares its
-# dependencies.
+# Debian package holds the program, the compressed manual page, the copyright file, the
+# changelog, the pictures that the installed README shows, the entry and the icons, declares
+# its dependencies, and lintian finds no error or warning in it.
 set -u
 build="$1"
 source_dir="$2"
@@ -15,7 +16,9 @@ trap 'rm -rf "$work"' EXIT
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1 ||
   fail "cmake --install: $(cat "$work/install.log")"
 [ -x "$work/root/usr/local/bin/tavik" ] || fail "bin/tavik not installed"
-[ -f "$work/root/usr/local/share/man/man1/tavik.1" ] || fail "man page not installed"
+[ -f "$work/root/usr/local/share/man/man1/tavik.1.gz" ] || fail "man page not installed"
+zcat "$work/root/usr/local/share/man/man1/tavik.1.gz" | cmp -s - "$source_dir/docs/tavik.1" ||
+  fail "the installed man page is not the source's, compressed"
 [ -f "$work/root/usr/local/share/doc/tavik/samples/rose.gif" ] || fail "samples not installed"
 "$work/root/usr/local/bin/tavik" </dev/null | grep -q "USAGE: Tavik name.GIF" ||
   fail "the installed program does not run"
@@ -69,7 +72,18 @@ if [ ! -e "$deb" ]; then
 else
   contents="$(dpkg-deb --contents "$deb")"
   grep -q " ./usr/bin/tavik$" <<<"$contents" || fail "the package lacks /usr/bin/tavik"
-  grep -q " ./usr/share/man/man1/tavik.1" <<<"$contents" || fail "the package lacks the man page"
+  for file in share/man/man1/tavik.1.gz share/doc/tavik/copyright share/doc/tavik/changelog.gz; do
+    grep -q " ./usr/$file$" <<<"$contents" || fail "the package lacks /usr/$file"
+  done
+  # Every picture the installed README shows, at the path it names, beside the README.
+  pictures="$(grep -o '](docs/screenshots/[^)]*)' "$source_dir/README.md" | tr -d '()]')"
+  [ -n "$pictures" ] || fail "no pictures found in the README"
+  for picture in $pictures; do
+    grep -q " ./usr/share/doc/tavik/$picture$" <<<"$contents" || fail "the package lacks $picture"
+  done
+  # As root lintian says so on a line of its own; that is no finding about the package.
+  findings="$(lintian "$deb" 2>&1 | grep -v "^running with root privileges is not recommended")"
+  [ -z "$findings" ] || fail "lintian: $findings"
   grep -q " ./usr/share/applications/tavik.desktop$" <<<"$contents" ||
     fail "the package lacks the desktop entry"
   for size in "${icon_sizes[@]}"; do

@@ -44,7 +44,7 @@ expect_message "$work/folder.gif" "tavik: $work/folder.gif: Is a directory"
 grep -q "could not open $work/folder.gif" "$work/out.txt" || fail "a directory is not 'could not open'"
 expect_message "$work/png-named.gif" "tavik: $work/png-named.gif: not a GIF file"
 expect_message "$work/empty.gif" "tavik: $work/empty.gif: an empty file, not a GIF file"
-expect_message "$work/new.gif" "tavik: $work/new.gif: a GIF89a file; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show, or convert it: convert '$work/new.gif' GIF87:out.gif"
+expect_message "$work/new.gif" "tavik: $work/new.gif: a GIF89a file; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show, or write a GIF87a copy beside it: (set -C; convert '$work/new.gif' GIF87:- >'$work/new-gif87.gif')"
 expect_message "$work/cut-in-descriptor.gif" "tavik: $work/cut-in-descriptor.gif: the file ends inside its screen descriptor"
 expect_message "$work/no-trailer.gif" "tavik: $work/no-trailer.gif: the file ends before its trailer"
 expect_message "$work/cut-in-data.gif" "tavik: $work/cut-in-data.gif: the file ends in image 1, before its trailer"
@@ -62,6 +62,35 @@ fi
 err="$(TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/no/such/folder.png" "$tavik" "$work/good.gif" </dev/null 2>&1 >/dev/null)"
 case "$err" in "tavik: could not write snapshot $work/no/such/folder.png: No such file or directory") ;;
   *) fail "failed snapshot: $err" ;; esac
+
+# Warnings about settings come after the closing banner, where no clearing of the screen
+# wipes them.
+while IFS='|' read -r setting expected; do
+  out="$(env -u DISPLAY -u WAYLAND_DISPLAY TAVIK_AUDIO=none "$setting" "$tavik" "$work/good.gif" </dev/null 2>&1)"
+  [ "$(tail -n 1 <<<"$out")" = "$expected" ] || fail "$setting: the last line is $(tail -n 1 <<<"$out")"
+done <<'TABLE'
+TAVIK_DISPLAY=windwo|tavik: TAVIK_DISPLAY=windwo is not one of auto, window, terminal, none; using auto
+TAVIK_TERMINAL=sixels|tavik: TAVIK_TERMINAL=sixels is not one of auto, sixel, kitty, iterm, symbols; using auto
+TAVIK_GIF89A=yes|tavik: TAVIK_GIF89A=yes is not one of refuse, show; using refuse
+TAVIK_SNAPSHOT_SHAPE=square|tavik: TAVIK_SNAPSHOT_SHAPE=square is not one of screen, 4:3; using screen
+TAVIK_DISPLAY=window|tavik: no window can be opened on this display (neither DISPLAY nor WAYLAND_DISPLAY is set); using the terminal
+TABLE
+out="$(TAVIK_AUDIO=off TAVIK_DISPLAY=none "$tavik" "$work/good.gif" </dev/null 2>&1)"
+[ "$(tail -n 1 <<<"$out")" = "tavik: TAVIK_AUDIO=off is not one of auto, on, none; using auto" ] ||
+  fail "TAVIK_AUDIO=off: the last line is $(tail -n 1 <<<"$out")"
+
+# The usage text, and one line on standard error that says why.
+while IFS='|' read -r arguments expected; do
+  read -ra words <<<"$arguments"
+  (cd "$work" && TAVIK_DISPLAY=none "$tavik" "${words[@]}" </dev/null >"$work/out.txt" 2>"$work/err.txt")
+  grep -q "USAGE: Tavik name.GIF" "$work/out.txt" || fail "$arguments: no usage text"
+  [ "$(cat "$work/err.txt")" = "$expected" ] || fail "$arguments: $(cat "$work/err.txt")"
+done <<'TABLE'
+good.gif new.gif|tavik: only one file name; 'new.gif' is a second one
+-c good.gif|tavik: the file name comes first, then the switches
+good.gif -c -x|tavik: unknown switch -x; the switches are -c, -w and -h
+good.gif -cw|tavik: unknown switch -cw; the switches are -c, -w and -h
+TABLE
 
 # Redirected output: each text the screen shows on a row of its own is a line of its own.
 TAVIK_DISPLAY=none "$tavik" "$work/missing.gif" </dev/null >"$work/out.txt" 2>/dev/null
@@ -88,6 +117,9 @@ TAVIK_DISPLAY=none "$tavik" </dev/null >"$work/usage.txt"
 help="$(cd "$work" && "$tavik" --help </dev/null)"
 grep -q "^Usage: tavik FILE \[-c\] \[-w\] \[-h\]" <<<"$help" && grep -q "TAVIK_SNAPSHOT" <<<"$help" &&
   grep -q "man tavik" <<<"$help" || fail "--help: $help"
+for setting in TAVIK_GIF89A TAVIK_DISPLAY TAVIK_TERMINAL TAVIK_SNAPSHOT TAVIK_SNAPSHOT_SHAPE TAVIK_AUDIO; do
+  grep -q "^  $setting " <<<"$help" || fail "--help does not list $setting"
+done
 [ "$(cd "$work" && "$tavik" --version </dev/null)" = "tavik 1.0.0" ] || fail "--version"
 cp "$work/good.gif" "$work/--help"
 (cd "$work" && TAVIK_DISPLAY=none "$tavik" --help </dev/null) | grep -q "Tavik comes with no warranty." ||

@@ -51,10 +51,30 @@ for entry in "${cases[@]}"; do
     fail "$name: raw snapshot differs"
 done
 
-# One beep at the trailer: with standard output on a terminal and no sound device, the bell
-# is one BEL byte.
-script -qec "SDL_AUDIODRIVER=no-such-driver TAVIK_DISPLAY=none $tavik $samples/rose.gif </dev/null" "$work/typescript" >/dev/null
-bells="$(tr -cd '\a' <"$work/typescript" | wc -c)"
-[ "$bells" -eq 1 ] || fail "expected one bell, got $bells"
+# The 4:3 shape: the expected screen with every pixel a block of 5 by 12, and the screen's
+# own PNG notes that pixel shape.
+TAVIK_DISPLAY=none TAVIK_SNAPSHOT_SHAPE=4:3 TAVIK_SNAPSHOT="$work/four-three.png" "$tavik" \
+  "$samples/wizard.gif" -c </dev/null >/dev/null
+convert "$expected/wizard-c.png" -scale 500%x1200% "$work/scaled.png"
+differing="$(compare -metric AE "$work/four-three.png" "$work/scaled.png" null: 2>&1)"
+[ "$differing" = "0" ] || fail "4:3 snapshot: $differing pixels differ from the scaled screen"
+# A palette image of 4 bits: 16 colours.
+shape="$(identify -format '%wx%h %[png:IHDR.color-type-orig] %[png:IHDR.bit-depth-orig] %[png:PLTE.number_colors]' "$work/four-three.png")"
+[ "$shape" = "3200x2400 3 4 16" ] || fail "4:3 snapshot: $shape"
+[ "$(identify -format '%x %y' "$work/wizard-c.png")" = "12 5" ] ||
+  fail "the screen's PNG holds no 5:12 pixel shape: $(identify -format '%x %y' "$work/wizard-c.png")"
+
+# One beep at the trailer when the tones are on, none in a headless viewing otherwise: with
+# standard output on a terminal and no sound device, the bell is one BEL byte.
+for audio in on:1 auto:0; do
+  script -qec "SDL_AUDIODRIVER=no-such-driver TAVIK_AUDIO=${audio%:*} TAVIK_DISPLAY=none $tavik $samples/rose.gif </dev/null" "$work/typescript" >/dev/null
+  bells="$(tr -cd '\a' <"$work/typescript" | wc -c)"
+  [ "$bells" -eq "${audio#*:}" ] || fail "TAVIK_AUDIO=${audio%:*}: expected ${audio#*:} bells, got $bells"
+done
+
+# Names of other picture types: a message and no file.
+err="$(TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/out.jpg" "$tavik" "$samples/rose.gif" </dev/null 2>&1 >/dev/null)"
+[ ! -e "$work/out.jpg" ] && grep -q "could not write snapshot $work/out.jpg" <<<"$err" ||
+  fail "out.jpg: $err"
 
 finish

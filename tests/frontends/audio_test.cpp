@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontends/frontend.h"
 #include "host/settings.h"
 #include "platform/speaker.h"
 #include "support/program.h"
@@ -82,6 +83,24 @@ TEST_F(Speaker, AudioNoneMakesNoSound) {
   beep(440);
   audio_shut_down();
   EXPECT_FALSE(std::filesystem::exists(file_)) << "no device was even opened";
+}
+
+TEST_F(Speaker, HeadlessViewingIsSilentUnlessAudioIsOn) {
+  front_end = &none_front_end;
+  settings.audio = AudioChoice::kAuto;
+  beep(440);
+  audio_shut_down();
+  EXPECT_FALSE(std::filesystem::exists(file_)) << "no device was even opened";
+
+  settings.audio = AudioChoice::kOn;
+  beep(440);
+  audio_shut_down();
+  std::ifstream in(file_, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  ASSERT_EQ(tones_in(samples).size(), 1u);
+  settings.audio = AudioChoice::kAuto;
 }
 
 }  // namespace
