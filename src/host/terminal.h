@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // False for a terminal that takes no escape sequences: TERM unset, empty or "dumb".
 bool terminal_takes_sequences(const char* const* envp);
@@ -21,10 +24,13 @@ void terminal_bell();
 // wait; unread keys are dropped when it is let go.
 void terminal_hold_input(bool held);
 
-// The length of the terminal's answer (Device Attributes, a private report, a window report,
-// a string such as kitty's graphics answer) at the start of bytes, or 0 when a key or
-// anything else starts there, or the answer is not complete.
-std::size_t terminal_answer_length(const uint8_t* bytes, std::size_t count);
+// Sorts bytes read from the terminal: keys are kept for the next wait (a few dozen at most),
+// the terminal's answers go to answers, or are dropped when it is null (late ones); a sequence
+// at a time across reads, so that no answer, however long or broken, is taken for keys. True
+// when the Escape key was among them.
+bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answers);
+// Forgets keys kept and any answer begun: input let go, or a test's new start.
+void reset_terminal_input();
 
 // While a picture decodes: reads the keys typed in the held input so far, keeps them for the
 // next wait, and tells whether the Escape key was among them.

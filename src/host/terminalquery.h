@@ -25,11 +25,15 @@ struct TerminalQuestions {
 // The bytes that ask the questions; Device Attributes always come last.
 std::string terminal_query_text(TerminalQuestions questions);
 
+// What one complete answer, from its ESC, tells; anything else tells nothing.
+void take_terminal_answer(std::string_view answer, TerminalAnswers* answers);
 // What the bytes received so far answer. Anything that is no complete answer is passed over.
 TerminalAnswers parse_terminal_answers(std::string_view received);
 
-// Asks the terminal on out_fd and reads the answers from in_fd (the same terminal) in raw mode,
-// for at most kTerminalQueryTimeout_ms in all; the Device Attributes answer ends the wait
-// early. Termination signals wait until the terminal's settings are back.
-inline constexpr int kTerminalQueryTimeout_ms = 100;
+// Asks the terminal on out_fd and reads the answers from in_fd (the same terminal) in raw mode
+// until the Device Attributes answer, which nearly every terminal gives and which comes last,
+// or for at most kTerminalQueryTimeout_ms in all: long enough for the round trip of a slow
+// link, and only a terminal that never answers waits it out. Keys typed meanwhile are kept for
+// the next wait. Termination signals wait until the terminal's settings are back.
+inline constexpr int kTerminalQueryTimeout_ms = 1500;
 TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions);

@@ -2,7 +2,9 @@
 # xterm set up for sixels (-ti vt340), TAVIK_TERMINAL at auto: the viewer asks the terminal,
 # draws sixels (DCS sequences in what reached the terminal), and the screen shows the picture
 # at 4:3, centred, in the 16 display colours; a key ends the wait, no answer reaches the shell.
-# Also in a window larger than xterm takes sixel images (1,000 pixels a side).
+# Also in a window larger than xterm takes sixel images (1,000 pixels a side), and over a slow
+# link (100 ms each way), whose answers come long after the questions. Plain xterm told that it
+# is kitty (TERM=xterm-kitty) answers only Device Attributes: no kitty image is sent to it.
 set -u
 tavik="$1"
 samples="$2"
@@ -35,6 +37,23 @@ run_in_xterm() {
 
 run_in_xterm 100x30
 run_in_xterm 200x75 1000
+viewer="/usr/bin/python3 $here/slow_link.py 0.1 $viewer"
+run_in_xterm 100x30
+viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
+
+rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
+xterm -geometry 100x30+0+0 -e "$(inside_terminal "env TERM=xterm-kitty $viewer")" \
+  >"$work/xterm.log" 2>&1 &
+x_pids+=($!)
+[ -n "$(find_window xterm)" ] || fail "wrong TERM: xterm did not start"
+for _ in $(seq 100); do
+  grep -q $'\e\[38;2;' "$work/recording.txt" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q $'\e\[38;2;' "$work/recording.txt" || fail "wrong TERM: no symbols in true colour drawn"
+timeout 5 xdotool mousemove 100 100
+press_q_until_done
+grep -q $'\e_Ga=T' "$work/recording.txt" && fail "wrong TERM: a kitty image was sent to xterm"
 
 # A mode named in TAVIK_TERMINAL is used without asking anything.
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt"

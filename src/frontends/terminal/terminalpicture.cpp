@@ -292,9 +292,16 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
     case TerminalChoice::kSymbols:
       break;
     case TerminalChoice::kAuto:
-      if (answers.kitty_images || has(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+      // A terminal that answered says itself what it shows, whatever TERM claims.
+      if (answers.attributes_seen) {
+        if (answers.kitty_images) {
+          mode.kind = PictureKind::kKitty;
+        } else if (answers.sixels) {
+          mode.kind = PictureKind::kSixel;
+        }
+      } else if (has(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
         mode.kind = PictureKind::kKitty;
-      } else if (answers.sixels || has(CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+      } else if (has(CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
         mode.kind = PictureKind::kSixel;
       }
       break;

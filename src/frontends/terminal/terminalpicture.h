@@ -15,10 +15,11 @@ struct PictureMode {
   PictureColors colors;
 };
 
-// What to draw with. A kind named in TAVIK_TERMINAL is used as it is; otherwise what the
-// terminal answered decides (kitty images, then sixels), and failing that its description in
-// envp (TERM, COLORTERM and the like). iTerm2 images are used only when asked for. Without
-// libchafa there is no description: the answers decide, in 16 colours, and symbols draw nothing.
+// What to draw with. A kind named in TAVIK_TERMINAL is used as it is; otherwise, when the
+// terminal answered Device Attributes, its answers alone decide (kitty images, then sixels),
+// and failing an answer its description in envp (TERM, COLORTERM and the like). iTerm2 images
+// are used only when asked for. Without libchafa there is no description: the answers decide,
+// in 16 colours, and symbols draw nothing.
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
                                 const TerminalAnswers& answers);
 

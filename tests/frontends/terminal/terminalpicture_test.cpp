@@ -52,11 +52,12 @@ TerminalAnswers answered(bool kitty_images, bool sixels) {
   return answers;
 }
 
-TEST(TerminalPicture, WhatTheTerminalAnswersComesBeforeItsDescription) {
+TEST(TerminalPicture, ATerminalThatAnsweredDecidesOverItsDescription) {
   const TerminalAnswers kitty = answered(true, false);
   const TerminalAnswers sixels = answered(false, true);
   const TerminalAnswers both = answered(true, true);
   const TerminalAnswers neither = answered(false, false);
+  const TerminalAnswers unanswered;
   struct AnsweredCase {
     const char* term;
     const TerminalAnswers& answers;
@@ -70,11 +71,13 @@ TEST(TerminalPicture, WhatTheTerminalAnswersComesBeforeItsDescription) {
       {"TERM=xterm-256color", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
       {"TERM=xterm", sixels, TerminalChoice::kAuto, PictureKind::kSixel},
       {"TERM=xterm-kitty", kitty, TerminalChoice::kAuto, PictureKind::kKitty},
-      {"TERM=xterm-kitty", neither, TerminalChoice::kAuto, PictureKind::kKitty},
+      {"TERM=xterm-kitty", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
       {"TERM=tmux-256color", sixels, TerminalChoice::kAuto, PictureKind::kSixel},
       {"TERM=tmux-256color", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
       {"TERM=linux", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
-      {"TERM=mlterm", neither, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=mlterm", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
+      {"TERM=mlterm", unanswered, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=xterm-kitty", unanswered, TerminalChoice::kAuto, PictureKind::kKitty},
       {"TERM=mlterm", kitty, TerminalChoice::kAuto, PictureKind::kKitty},
       {"TERM=xterm-256color", kitty, TerminalChoice::kSymbols, PictureKind::kSymbols},
       {"TERM=xterm-256color", kitty, TerminalChoice::kSixel, PictureKind::kSixel},
