@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The picture in the terminal: drawn with coloured symbols in the alternate screen, in the
-# 4:3 shape, centred; a key ends the wait and the closing banner follows.
+# 4:3 shape, centred, black around it; a key ends the wait and the closing banner follows.
 set -u
 tavik="$1"
 samples="$2"
@@ -13,8 +13,9 @@ start_in_pane 100 30 \
 wait_for_alternate_screen
 sleep 1  # the picture is complete at the key wait
 shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
-read -r cells left _ width height <<<"$shape"
+read -r cells left _ width height default_cells <<<"$shape"
 [ "$cells" -gt 1500 ] || fail "only $cells coloured cells"
+[ "$default_cells" -eq 0 ] || fail "$default_cells cells in the terminal's own background"
 # 30 rows of cells twice as tall as wide: a 4:3 picture is 80 columns wide, centred.
 [ "$height" -ge 28 ] && [ "$height" -le 30 ] || fail "picture $height rows high"
 [ "$width" -ge 76 ] && [ "$width" -le 84 ] || fail "picture $width columns wide"
@@ -22,6 +23,17 @@ read -r cells left _ width height <<<"$shape"
 
 tmux -L "$tmux_socket" send-keys q
 wait_until_finished "a key did not end the wait"
+
+# What reaches the terminal in symbols: the 16 display colours only, as true colour or as the
+# nearest of the 256; block and sextant symbols; no reverse video.
+recording="$(mktemp)"
+for term in "" tmux-256color; do
+  /usr/bin/python3 "$here/../../scripts/terminal-bytes" --record "$recording" ${term:+--term "$term"} \
+    "$tavik" "$samples/wizard.gif" symbols >/dev/null
+  result="$(/usr/bin/python3 "$here/symbol_bytes.py" "$recording")"
+  [ "$result" = ok ] || fail "symbols for ${term:-true colour}: $result"
+done
+rm -f "$recording"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 

@@ -19,6 +19,7 @@
 #include "frontends/terminal/indexedpng.h"
 #include "frontends/terminal/sharpscale.h"
 #include "frontends/terminal/sixelimage.h"
+#include "frontends/terminal/symbolpicture.h"
 #include "host/chafalibrary.h"
 #include "host/terminal.h"
 #include "machine/videomemory.h"
@@ -53,7 +54,6 @@ ChafaTermInfo* detected_info(const char* const* envp) {
 struct PictureState {
   bool active = false;
   PictureMode mode{PictureKind::kSymbols, PictureColors::k16};
-  ChafaTermInfo* info = nullptr;  // the detected description, its gaps filled for printing
   std::array<uint8_t, kVideoMemoryBytes> drawn{};
   bool drawn_valid = false;
   CellSize drawn_size{};
@@ -124,76 +124,29 @@ void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   state.answers_may_come_late = !state.answers.attributes_seen;
 }
 
-// The screen stretched to 640 by 480 RGBA, rows repeated nearest first.
-std::vector<uint8_t> shown_pixels() {
-  const std::vector<uint8_t> rgb = screen_rgb(video_memory);
-  std::vector<uint8_t> rgba(static_cast<std::size_t>(kShownWidth) * kShownHeight * 4);
-  for (int y = 0; y < kShownHeight; ++y) {
-    const uint8_t* source =
-        &rgb[static_cast<std::size_t>(y * kScreenRows / kShownHeight) * kScreenColumns * 3];
-    uint8_t* out = &rgba[static_cast<std::size_t>(y) * kShownWidth * 4];
-    for (int x = 0; x < kShownWidth; ++x) {
-      out[4 * x] = source[3 * x];
-      out[4 * x + 1] = source[3 * x + 1];
-      out[4 * x + 2] = source[3 * x + 2];
-      out[4 * x + 3] = 255;
-    }
-  }
-  return rgba;
-}
-
-ChafaCanvasMode canvas_mode(PictureColors colors) {
-  switch (colors) {
-    case PictureColors::kTrueColor:
-      return CHAFA_CANVAS_MODE_TRUECOLOR;
-    case PictureColors::k256:
-      return CHAFA_CANVAS_MODE_INDEXED_256;
-    case PictureColors::k16:
-      break;
-  }
-  return CHAFA_CANVAS_MODE_INDEXED_16;
-}
-
-// Without libchafa there is nothing to draw symbols with, and the screen stays blank.
+// The picture as large as fits the cells at 4:3, centred, the rest black. Without libchafa the
+// colours are the terminal's own 16.
 void draw_symbols(const CellSize& size) {
-  if (!load_chafa_library()) return;
-  int width = std::min(size.columns, kMostSymbolColumns);
-  int height = std::min(size.rows, kMostSymbolRows);
-  const float font_ratio =
-      static_cast<float>(size.cell_width_px) / static_cast<float>(size.cell_height_px);
-  chafa.calc_canvas_geometry(kShownWidth, kShownHeight, &width, &height, font_ratio, TRUE, FALSE);
-
-  ChafaCanvasConfig* config = chafa.canvas_config_new();
-  chafa.canvas_config_set_geometry(config, width, height);
-  chafa.canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
-  chafa.canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-  chafa.canvas_config_set_canvas_mode(config, canvas_mode(state.mode.colors));
-  // With 16 colours the display colours map exactly only without chafa's own adjustments.
-  if (state.mode.colors == PictureColors::k16) {
-    chafa.canvas_config_set_preprocessing_enabled(config, FALSE);
+  const int area_columns = std::min(size.columns, kMostSymbolColumns);
+  const int area_rows = std::min(size.rows, kMostSymbolRows);
+  // 4:3 in pixels: columns * cell width * 3 = rows * cell height * 4.
+  int columns = area_columns;
+  int rows = static_cast<int>(
+      (int64_t{columns} * size.cell_width_px * 3 + int64_t{size.cell_height_px} * 2) /
+      (int64_t{size.cell_height_px} * 4));
+  if (rows > area_rows) {
+    rows = area_rows;
+    columns = static_cast<int>(
+        (int64_t{rows} * size.cell_height_px * 4 + int64_t{size.cell_width_px} * 3 / 2) /
+        (int64_t{size.cell_width_px} * 3));
+    columns = std::min(columns, area_columns);
   }
-  ChafaCanvas* canvas = chafa.canvas_new(config);
-  const std::vector<uint8_t> pixels = shown_pixels();
-  chafa.canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), kShownWidth,
-                               kShownHeight, kShownWidth * 4);
-  GString* printed = chafa.canvas_print(canvas, state.info);
-
-  // Row by row, each placed, so that the picture can sit in the middle.
-  const int top = (size.rows - height) / 2;
-  const int left = (size.columns - width) / 2;
-  const std::string_view text(printed->str, printed->len);
-  std::size_t start = 0;
-  for (int row = 0; row < height && start <= text.size(); ++row) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    terminal_text_cursor(top + row, left);
-    terminal_write(text.data() + start, end - start);
-    start = end + 1;
-  }
-  terminal_reset_attributes();
-  chafa.string_free(printed, TRUE);
-  chafa.canvas_unref(canvas);
-  chafa.canvas_config_unref(config);
+  rows = std::max(rows, 1);
+  columns = std::max(columns, 1);
+  const std::vector<SymbolCell> cells = symbol_cells(video_memory, columns, rows);
+  const std::string text =
+      symbol_picture_text(cells, columns, rows, area_columns, area_rows, state.mode.colors);
+  terminal_write(text.data(), text.size());
 }
 
 int cells_for(int pixels, int cell_px) {
@@ -318,14 +271,6 @@ int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   ask_terminal_once(envp, asked);
   state.mode = choose_picture_mode(envp, asked, state.answers);
-  if (state.info != nullptr) chafa.term_info_unref(state.info);
-  // Print with the detected description, its missing sequences filled in from chafa's fallback.
-  state.info = detected_info(envp);
-  if (state.info != nullptr) {
-    ChafaTermInfo* fallback = chafa.term_db_get_fallback_info(chafa.term_db_get_default());
-    chafa.term_info_supplement(state.info, fallback);
-    chafa.term_info_unref(fallback);
-  }
   state.drawn_valid = false;
   state.drawn_size = {};
   state.next_draw_ns = 0;
@@ -351,10 +296,6 @@ void terminal_picture_end() {
     state.answers_may_come_late = false;
   }
   state.active = false;
-  if (state.info != nullptr) {
-    chafa.term_info_unref(state.info);
-    state.info = nullptr;
-  }
 }
 
 void terminal_picture_resized() {

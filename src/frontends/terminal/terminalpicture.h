@@ -1,14 +1,14 @@
 // The graphics screen drawn in the terminal: as an image in the display colours where the
-// terminal shows one (kitty, sixels, iTerm2), else as coloured Unicode symbols with libchafa.
+// terminal shows one (kitty, sixels, iTerm2), else as block and sextant symbols in them.
 #pragma once
 
 #include <cstdint>
 
+#include "frontends/terminal/symbolpicture.h"
 #include "host/settings.h"
 #include "host/terminalquery.h"
 
 enum class PictureKind { kKitty, kSixel, kIterm, kSymbols };
-enum class PictureColors { kTrueColor, k256, k16 };
 
 struct PictureMode {
   PictureKind kind;
@@ -19,7 +19,7 @@ struct PictureMode {
 // terminal answered Device Attributes, its answers alone decide (kitty images, then sixels),
 // and failing an answer its description in envp (TERM, COLORTERM and the like). iTerm2 images
 // are used only when asked for. Without libchafa there is no description: the answers decide,
-// in 16 colours, and symbols draw nothing.
+// and symbols are drawn in the terminal's 16 colours.
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
                                 const TerminalAnswers& answers);
 

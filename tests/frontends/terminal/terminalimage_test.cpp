@@ -1,5 +1,5 @@
 // The images that go to terminals: the sharp 4:3 scaling, the palette PNG, sixels and the
-// kitty and iTerm2 sequences that carry them.
+// kitty and iTerm2 sequences that carry them; the symbols that stand in for them.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sixel.h>
@@ -15,6 +15,7 @@
 #include "frontends/terminal/indexedpng.h"
 #include "frontends/terminal/sharpscale.h"
 #include "frontends/terminal/sixelimage.h"
+#include "frontends/terminal/symbolpicture.h"
 #include "machine/palette.h"
 
 namespace {
@@ -261,6 +262,125 @@ TEST(ImageSequences, KittyImagesGoInChunksUnderOneIdWithoutAnswers) {
 TEST(ImageSequences, ItermImagesAreStretchedOverTheirCells) {
   EXPECT_EQ(iterm_image_sequence("foo", 80, 23),
             "\x1b]1337;File=inline=1;size=3;width=80;height=23;preserveAspectRatio=0:Zm9v\a");
+}
+
+VideoMemory screen_of(uint8_t color) {
+  VideoMemory memory{};
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) set_screen_pixel(&memory, column, row, color);
+  }
+  return memory;
+}
+
+TEST(SymbolPicture, ACellOfOneColourIsABlankInIt) {
+  for (uint8_t color = 0; color < 16; ++color) {
+    for (const SymbolCell& cell : symbol_cells(screen_of(color), 7, 5)) {
+      EXPECT_EQ(cell.mask, 0) << int{color};
+      EXPECT_EQ(cell.background, color);
+    }
+  }
+}
+
+// Cells of 10 by 10 screen pixels, on blue: a red band over the top third of the first row of
+// cells, a light green column over the left half of the first column, a white dot too small to
+// be more than the part it falls in.
+TEST(SymbolPicture, EachCellShowsItsPixelsInTwoOfTheirOwnColours) {
+  VideoMemory memory = screen_of(1);
+  for (int column = 10; column < 640; ++column) {
+    for (int row = 0; row < 3; ++row) set_screen_pixel(&memory, column, row, 4);
+  }
+  for (int row = 10; row < 200; ++row) {
+    for (int column = 0; column < 5; ++column) set_screen_pixel(&memory, column, row, 10);
+  }
+  set_screen_pixel(&memory, 15, 15, 15);
+  const std::vector<SymbolCell> cells = symbol_cells(memory, 64, 20);
+  const SymbolCell& band = cells[5];
+  EXPECT_EQ(symbol_text(band.mask), "\U0001FB02");  // the top third
+  EXPECT_EQ(band.foreground, 4);
+  EXPECT_EQ(band.background, 1);
+  const SymbolCell& column = cells[64 * 5];
+  EXPECT_EQ(symbol_text(column.mask), "\u258C");  // the left half
+  EXPECT_EQ(column.foreground, 10);
+  EXPECT_EQ(column.background, 1);
+  const SymbolCell& dot = cells[64 + 1];
+  EXPECT_EQ(dot.background, 1);
+  EXPECT_TRUE(dot.mask == 0 || dot.foreground == 15);
+  const SymbolCell& plain = cells[64 * 10 + 10];
+  EXPECT_EQ(plain.mask, 0);
+  EXPECT_EQ(plain.background, 1);
+}
+
+TEST(SymbolPicture, EveryMaskHasItsComplementAndOneSymbolOfBlocksOrSextants) {
+  const std::vector<SymbolMask>& masks = symbol_masks();
+  const std::set<SymbolMask> unique(masks.begin(), masks.end());
+  EXPECT_EQ(unique.size(), masks.size());
+  EXPECT_EQ(masks.size(), 16u + 60u);
+  for (const SymbolMask mask : masks) {
+    EXPECT_TRUE(unique.count(static_cast<SymbolMask>(~mask & 0xFFF))) << mask;
+    const std::string_view text = symbol_text(mask);
+    // A blank, a block element (U+2580 to U+259F, E2 96 80..9F) or a sextant (U+1FB00 on).
+    const bool blank = text == " ";
+    const bool block = text.size() == 3 && text.substr(0, 2) == "\xE2\x96" &&
+                       static_cast<uint8_t>(text[2]) >= 0x80 &&
+                       static_cast<uint8_t>(text[2]) <= 0x9F;
+    const bool sextant = text.size() == 4 && text.substr(0, 3) == "\xF0\x9F\xAC";
+    EXPECT_TRUE(blank || block || sextant) << mask;
+  }
+}
+
+// Only the 16 display colours reach the terminal, as the colours of its mode, around the
+// picture black; never reverse video.
+TEST(SymbolPicture, OnlyTheDisplayColoursAreSentAndTheMarginsAreBlack) {
+  // Blocks of every colour, their edges across cells.
+  VideoMemory memory{};
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) {
+      set_screen_pixel(&memory, column, row, static_cast<uint8_t>((column / 37 + row / 23) % 16));
+    }
+  }
+  const std::vector<SymbolCell> cells = symbol_cells(memory, 40, 15);
+  std::set<std::string> allowed_true, allowed_256;
+  for (std::size_t color = 0; color < 16; ++color) {
+    const Rgb& rgb = kDisplayColors[color];
+    const std::string values =
+        std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+    allowed_true.insert("38;2;" + values);
+    allowed_true.insert("48;2;" + values);
+    allowed_256.insert("38;5;" + std::to_string(kNearest256[color]));
+    allowed_256.insert("48;5;" + std::to_string(kNearest256[color]));
+  }
+  EXPECT_EQ(kNearest256[1], 19);   // 0, 0, 175
+  EXPECT_EQ(kNearest256[6], 130);  // 175, 95, 0
+  EXPECT_EQ(kNearest256[7], 248);  // grey 168
+  const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (const PictureColors colors :
+       {PictureColors::kTrueColor, PictureColors::k256, PictureColors::k16}) {
+    const std::string text = symbol_picture_text(cells, 40, 15, 50, 17, colors);
+    std::set<std::string> seen;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), sgr);
+         match != std::sregex_iterator(); ++match) {
+      seen.insert((*match)[1]);
+    }
+    EXPECT_GE(seen.size(), 32u);  // every colour in front and behind
+    for (const std::string& codes : seen) {
+      if (codes == "0") continue;  // the closing reset
+      bool allowed = false;
+      if (colors == PictureColors::kTrueColor) allowed = allowed_true.count(codes) > 0;
+      if (colors == PictureColors::k256) allowed = allowed_256.count(codes) > 0;
+      if (colors == PictureColors::k16) {
+        const int code = std::atoi(codes.c_str());
+        allowed = codes.find(';') == std::string::npos &&
+                  ((code >= 30 && code <= 37) || (code >= 40 && code <= 47) ||
+                   (code >= 90 && code <= 97) || (code >= 100 && code <= 107));
+      }
+      EXPECT_TRUE(allowed) << codes;
+    }
+    // The first row is margin: a black background, blanks all along.
+    const std::string black = colors == PictureColors::kTrueColor ? "\x1b[48;2;0;0;0m"
+                              : colors == PictureColors::k256     ? "\x1b[48;5;16m"
+                                                                  : "\x1b[40m";
+    EXPECT_EQ(text.substr(0, 6 + black.size() + 50), "\x1b[1;1H" + black + std::string(50, ' '));
+  }
 }
 
 }  // namespace
