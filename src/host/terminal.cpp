@@ -291,6 +291,11 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
       // A shell may set its own modes again when it continues the program.
       if (raw_wanted_fd == fd) ::tcsetattr(fd, TCSANOW, &raw_termios);
       if (on_interrupt != nullptr) on_interrupt();
+      // Redrawing may have asked the terminal again, and read keys typed meanwhile.
+      if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) {
+        got_key = true;
+        break;
+      }
     }
     pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, -1);

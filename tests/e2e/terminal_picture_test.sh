@@ -21,6 +21,14 @@ read -r cells left _ width height default_cells <<<"$shape"
 [ "$width" -ge 76 ] && [ "$width" -le 84 ] || fail "picture $width columns wide"
 [ "$left" -ge 8 ] && [ "$left" -le 12 ] || fail "picture starts at column $left"
 
+# Wider: drawn again, centred, black around it.
+tmux -L "$tmux_socket" resize-window -x 140 -y 30
+sleep 1
+shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+read -r cells left _ width height default_cells <<<"$shape"
+[ "$left" -ge 28 ] && [ "$left" -le 32 ] || fail "wider: the picture starts at column $left"
+[ "$default_cells" -eq 0 ] || fail "wider: $default_cells cells in the terminal's own background"
+
 tmux -L "$tmux_socket" send-keys q
 wait_until_finished "a key did not end the wait"
 

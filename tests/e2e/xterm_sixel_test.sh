@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # xterm set up for sixels (-ti vt340), TAVIK_TERMINAL at auto: the viewer asks the terminal,
 # draws sixels (DCS sequences in what reached the terminal), and the screen shows the picture
-# at 4:3, centred, in the 16 display colours; a key ends the wait, no answer reaches the shell.
+# at 4:3, centred in the whole cell area and black around it, in the 16 display colours, also
+# after the window is made wider and narrower; a key ends the wait, no answer reaches the shell.
 # Also in a window larger than xterm takes sixel images (1,000 pixels a side), and over a slow
 # link (100 ms each way), whose answers come long after the questions. Plain xterm told that it
 # is kitty (TERM=xterm-kitty) answers only Device Attributes: no kitty image is sent to it.
@@ -18,16 +19,23 @@ start_x
 tolerance=1
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
 
-# run_in_xterm COLUMNSxROWS [MOST_WIDTH]
+# run_in_xterm COLUMNSxROWS [MOST_WIDTH [WIDTHxHEIGHT...]]: in a white xterm, so that any cell
+# the viewer leaves in the terminal's background shows; then resized to each WIDTHxHEIGHT in
+# pixels, the picture redrawn to fit every time.
 run_in_xterm() {
   rm -f "$work/size.txt" "$work/done" "$work/after.bin" "$work/recording.txt"
-  xterm -ti vt340 -bg black -fg white -b 2 -geometry "$1+0+0" -e "$(inside_terminal "$viewer")" \
+  xterm -ti vt340 -bg white -fg black -b 2 -geometry "$1+0+0" -e "$(inside_terminal "$viewer")" \
     >"$work/xterm.log" 2>&1 &
   x_pids+=($!)
-  local window
+  local window size
   window="$(find_window xterm)"
   [ -n "$window" ] || { fail "$1: xterm did not start: $(tail -3 "$work/xterm.log")"; return; }
-  wait_for_picture "$window" 2 "$tolerance" "${2:-}"  # inside xterm's inner border
+  # Inside xterm's inner border; sixels keep off the last row, which they would scroll.
+  wait_for_picture "$window" 2 "$tolerance" "${2:-0}" 1
+  for size in "${@:3}"; do
+    resize_window "$window" "${size%x*}" "${size#*x}"
+    wait_for_picture "$window" 2 "$tolerance" 0 1
+  done
   grep -q $'\eP[0-9;]*q' "$work/recording.txt" || fail "$1: no sixels reached the terminal"
   grep -q $'\e_G' "$work/recording.txt" || fail "$1: the kitty graphics query was not asked"
   timeout 5 xdotool mousemove 100 100  # no window manager: the key goes where the pointer is
@@ -35,7 +43,7 @@ run_in_xterm() {
   grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "$1: no closing banner"
 }
 
-run_in_xterm 100x30
+run_in_xterm 100x30 0 900x460 500x420
 run_in_xterm 200x75 1000
 viewer="/usr/bin/python3 $here/slow_link.py 0.1 $viewer"
 run_in_xterm 100x30

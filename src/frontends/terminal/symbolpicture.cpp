@@ -279,3 +279,7 @@ std::string symbol_picture_text(const std::vector<SymbolCell>& cells, int column
   text += "\x1b[0m";
   return text;
 }
+
+std::string black_area_text(int area_columns, int area_rows, PictureColors colors) {
+  return symbol_picture_text({}, 0, 0, area_columns, area_rows, colors);
+}

@@ -42,3 +42,5 @@ extern const std::array<uint8_t, 16> kNearest256;
 // cursor, in the colours that the terminal takes.
 std::string symbol_picture_text(const std::vector<SymbolCell>& cells, int columns, int rows,
                                 int area_columns, int area_rows, PictureColors colors);
+// The same with no picture: every cell of the area black.
+std::string black_area_text(int area_columns, int area_rows, PictureColors colors);

@@ -154,10 +154,12 @@ int cells_for(int pixels, int cell_px) {
 }
 
 // The cell area as one image in device pixels (where the terminal takes images that large),
-// the picture sharp and centred in it, black around; it keeps off the last row, so that the
-// terminal never scrolls under it.
+// the picture sharp and centred in it, black around. kitty images leave the cursor where it
+// is and take every row; after a sixel or iTerm2 image the cursor goes below it, and xterm
+// scrolls the screen for a sixel image on the last row even in the mode that leaves the
+// cursor to its right, so those keep off the last row.
 void draw_image(const CellSize& size) {
-  const int rows = std::max(1, size.rows - 1);
+  const bool last_row_kept = state.mode.kind != PictureKind::kKitty;
   int most_width_px = kMostImagePixels;
   int most_height_px = kMostImagePixels;
   // xterm draws nothing of a sixel image larger than its limit.
@@ -165,8 +167,9 @@ void draw_image(const CellSize& size) {
     most_width_px = std::min(most_width_px, state.answers.sixel_width_px);
     most_height_px = std::min(most_height_px, state.answers.sixel_height_px);
   }
-  const ImagePlacement placement = place_picture(
-      size.columns, rows, size.cell_width_px, size.cell_height_px, most_width_px, most_height_px);
+  const ImagePlacement placement =
+      place_picture(size.columns, size.rows, size.cell_width_px, size.cell_height_px, most_width_px,
+                    most_height_px, last_row_kept);
   const IndexedImage image =
       sharp_screen_image(video_memory, placement.width_px, placement.height_px, placement.box);
   const int image_columns = cells_for(placement.width_px, size.cell_width_px);
@@ -183,6 +186,26 @@ void draw_image(const CellSize& size) {
   terminal_write(sequence.data(), sequence.size());
 }
 
+// Every cell black, whatever the terminal's own background, so that nothing of it shows
+// around an image that is smaller than the cell area or drawn in bands.
+void clear_to_black(const CellSize& size) {
+  const std::string text = black_area_text(size.columns, size.rows, state.mode.colors);
+  terminal_write(text.data(), text.size());
+}
+
+// After a resize: the terminal is asked again, as at the start, how large a sixel image it
+// takes; a terminal that does not say keeps the limit it had.
+void ask_sixel_geometry_again() {
+  if (!input_is_picture_terminal()) return;
+  const TerminalAnswers answers =
+      ask_terminal(STDIN_FILENO, terminal_output_fd(), TerminalQuestions{false, false, true});
+  if (answers.sixel_width_px > 0) {
+    state.answers.sixel_width_px = answers.sixel_width_px;
+    state.answers.sixel_height_px = answers.sixel_height_px;
+  }
+  if (!answers.attributes_seen) state.answers_may_come_late = true;
+}
+
 void draw_if_changed() {
   if (!state.active) return;
   const CellSize size = terminal_size();
@@ -192,7 +215,13 @@ void draw_if_changed() {
                             size.cell_height_px != state.drawn_size.cell_height_px;
   if (state.drawn_valid && !size_changed && state.drawn == video_memory) return;
   const int64_t started_ns = monotonic_ns();
-  if (size_changed) terminal_text_clear();
+  if (size_changed) {
+    // The largest sixel image may have changed with the window.
+    if (resized && state.mode.kind == PictureKind::kSixel && state.answers.sixel_width_px > 0) {
+      ask_sixel_geometry_again();
+    }
+    if (state.mode.kind != PictureKind::kSymbols) clear_to_black(size);
+  }
   resized = 0;
   if (state.mode.kind == PictureKind::kSymbols) {
     draw_symbols(size);

@@ -78,18 +78,24 @@ TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
 TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
   struct PlacementCase {
     int columns, rows, cell_width_px, cell_height_px, most_width_px, most_height_px;
+    bool last_row_kept;
     ImagePlacement placement;
   };
   const PlacementCase cases[] = {
-      // xterm at 100 by 30 cells; kitty at 100 by 30.
-      {100, 29, 6, 13, 4096, 4096, {0, 0, 600, 377, {48, 0, 503, 377}}},
-      {100, 29, 9, 18, 4096, 4096, {0, 0, 900, 522, {102, 0, 696, 522}}},
-      // xterm at 200 by 75 cells takes sixels of 1000 by 975 pixels at most.
-      {200, 74, 6, 13, 1000, 975, {17, 0, 995, 962, {0, 108, 995, 746}}},
+      // 100 by 29 cells of xterm's and of kitty's size, every row.
+      {100, 29, 6, 13, 4096, 4096, false, {0, 0, 600, 377, {48, 0, 503, 377}}},
+      {100, 29, 9, 18, 4096, 4096, false, {0, 0, 900, 522, {102, 0, 696, 522}}},
+      // kitty at 100 by 30; xterm at 100 by 30, its sixels off the last row, the picture
+      // centred in all 30.
+      {100, 30, 9, 18, 4096, 4096, false, {0, 0, 900, 540, {90, 0, 720, 540}}},
+      {100, 30, 6, 13, 4096, 4096, true, {0, 0, 600, 377, {57, 13, 485, 364}}},
+      // xterm at 200 by 74 cells takes sixels of 1000 by 975 pixels at most.
+      {200, 74, 6, 13, 1000, 975, false, {17, 0, 995, 962, {0, 108, 995, 746}}},
+      {200, 75, 6, 13, 1000, 975, true, {17, 0, 995, 962, {0, 114, 995, 746}}},
   };
   for (const PlacementCase& c : cases) {
     const ImagePlacement p = place_picture(c.columns, c.rows, c.cell_width_px, c.cell_height_px,
-                                           c.most_width_px, c.most_height_px);
+                                           c.most_width_px, c.most_height_px, c.last_row_kept);
     const ImagePlacement& e = c.placement;
     EXPECT_EQ(std::vector({p.column, p.row, p.width_px, p.height_px, p.box.left, p.box.top,
                            p.box.width, p.box.height}),
@@ -99,9 +105,14 @@ TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
   }
   for (int columns = 1; columns < 400; columns += 9) {
     for (int rows = 1; rows < 150; rows += 7) {
-      for (const int most_px : {300, 1000, 4096}) {
-        const ImagePlacement p = place_picture(columns, rows, 7, 15, most_px, most_px);
+      for (const auto& [most_px, last_row_kept] :
+           {std::pair{300, false}, {1000, false}, {4096, false}, {1000, true}, {4096, true}}) {
+        const ImagePlacement p =
+            place_picture(columns, rows, 7, 15, most_px, most_px, last_row_kept);
         const int area_width_px = columns * 7, area_height_px = rows * 15;
+        if (last_row_kept && rows > 2) {
+          ASSERT_LE(p.row * 15 + p.height_px, area_height_px - 15) << columns << "x" << rows;
+        }
         ASSERT_LE(p.width_px, std::min(most_px, area_width_px));
         ASSERT_LE(p.height_px, std::min(most_px, area_height_px));
         ASSERT_LE(p.box.left + p.box.width, p.width_px);
