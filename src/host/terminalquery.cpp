@@ -21,6 +21,7 @@ constexpr std::string_view kStringTerminator = "\x1b\\";
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kKittyQueryId = "i=31";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+constexpr std::string_view kTextAreaQuery = "\x1b[14t";
 constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";  // XTSMGRAPHICS, read
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kSixelAttribute = "4";
@@ -67,12 +68,18 @@ void take_control_answer(std::string_view parameters, char final_byte, TerminalA
       answers->sixel_width_px = width_px;
       answers->sixel_height_px = height_px;
     }
-  } else if (final_byte == 't' && take_field(&parameters, ';') == "6") {
+  } else if (final_byte == 't') {
+    // "6" the cell, "4" the text area: height, then width.
+    const std::string_view kind = take_field(&parameters, ';');
     const int height_px = to_int(take_field(&parameters, ';'));
     const int width_px = to_int(take_field(&parameters, ';'));
-    if (height_px > 0 && width_px > 0 && parameters.empty()) {
+    if (height_px <= 0 || width_px <= 0 || !parameters.empty()) return;
+    if (kind == "6") {
       answers->cell_width_px = width_px;
       answers->cell_height_px = height_px;
+    } else if (kind == "4") {
+      answers->text_width_px = width_px;
+      answers->text_height_px = height_px;
     }
   }
 }
@@ -97,7 +104,10 @@ void write_all(int fd, std::string_view bytes) {
 std::string terminal_query_text(TerminalQuestions questions) {
   std::string text;
   if (questions.kitty_images) text += kKittyQuery;
-  if (questions.cell_size) text += kCellSizeQuery;
+  if (questions.cell_size) {
+    text += kCellSizeQuery;
+    text += kTextAreaQuery;
+  }
   if (questions.sixel_geometry) text += kSixelGeometryQuery;
   text += kDeviceAttributesQuery;
   return text;

@@ -1,6 +1,6 @@
-// Asking the terminal what it can show: the kitty graphics query, the size of a cell in pixels,
-// the largest sixel image and Primary Device Attributes, sent together and answered in that
-// order.
+// Asking the terminal what it can show: the kitty graphics query, the size of a cell and of the
+// text area in pixels, the largest sixel image and Primary Device Attributes, sent together and
+// answered in that order.
 #pragma once
 
 #include <string>
@@ -12,13 +12,16 @@ struct TerminalAnswers {
   bool attributes_seen = false;  // the Device Attributes answer, always the last, has arrived
   int cell_width_px = 0;         // from the cell-size answer; 0 when there was none
   int cell_height_px = 0;
+  int text_width_px = 0;  // the text area, from its answer (VTE gives this one only)
+  int text_height_px = 0;
   int sixel_width_px = 0;  // the largest sixel image; 0 when not told
   int sixel_height_px = 0;
 };
 
 struct TerminalQuestions {
   bool kitty_images;    // not inside tmux or screen, which would take the query for a title
-  bool cell_size;       // only when the terminal does not report its pixel size already
+  bool cell_size;       // the cell size and the text area in pixels: only when the terminal
+                        // does not report its pixel size already
   bool sixel_geometry;  // xterm shows no sixel image larger than it says here
 };
 

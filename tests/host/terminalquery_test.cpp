@@ -60,6 +60,24 @@ TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
   }
 }
 
+// VTE answers the text area's size and not the cell's; mlterm both.
+TEST(TerminalQuery, TheTextAreaIsReadBesideTheCell) {
+  const TerminalAnswers vte = parse_terminal_answers("\x1b[4;570;1000t\x1b[?65;1;9c");
+  EXPECT_EQ(vte.text_width_px, 1000);
+  EXPECT_EQ(vte.text_height_px, 570);
+  EXPECT_EQ(vte.cell_width_px, 0);
+  const TerminalAnswers mlterm = parse_terminal_answers("\x1b[6;19;10t\x1b[4;570;1000t\x1b[?63;4c");
+  EXPECT_EQ(mlterm.cell_width_px, 10);
+  EXPECT_EQ(mlterm.cell_height_px, 19);
+  EXPECT_EQ(mlterm.text_width_px, 1000);
+  for (const char* broken :
+       {"\x1b[4;570t", "\x1b[4;0;1000t", "\x1b[4;570;1000;1t", "\x1b[8;30;100t"}) {
+    const TerminalAnswers answers = parse_terminal_answers(broken);
+    EXPECT_EQ(answers.text_width_px, 0) << broken;
+    EXPECT_EQ(answers.cell_width_px, 0) << broken;
+  }
+}
+
 TEST(TerminalQuery, AnAnswerCutShortIsNotTakenUntilItIsWhole) {
   for (const std::string& full :
        {std::string(kKittyAnswers), std::string(kXtermGeometry) + kXtermAnswer}) {
@@ -79,9 +97,9 @@ TEST(TerminalQuery, AnAnswerCutShortIsNotTakenUntilItIsWhole) {
 
 TEST(TerminalQuery, DeviceAttributesAreAskedLastAndOnlyWhatIsAllowed) {
   EXPECT_EQ(terminal_query_text({false, false, false}), "\x1b[c");
-  EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[c");
+  EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[14t\x1b[c");
   EXPECT_EQ(terminal_query_text({true, true, true}),
-            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[c");
+            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[?2;1;0S\x1b[c");
 }
 
 // A pseudo-terminal whose far end plays the terminal.

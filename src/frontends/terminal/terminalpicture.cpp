@@ -122,6 +122,13 @@ void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   if (!questions_for(envp, pixel_size_known, &questions) || !input_is_picture_terminal()) return;
   state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(), questions);
   state.answers_may_come_late = !state.answers.attributes_seen;
+  // A terminal that tells only its text area (VTE): the cell is that over the cells now, and
+  // stays so however the window is resized.
+  if (state.answers.cell_width_px == 0 && state.answers.text_width_px > 0 && window_size(&ws) &&
+      state.answers.text_width_px >= ws.ws_col && state.answers.text_height_px >= ws.ws_row) {
+    state.answers.cell_width_px = state.answers.text_width_px / ws.ws_col;
+    state.answers.cell_height_px = state.answers.text_height_px / ws.ws_row;
+  }
 }
 
 // The picture as large as fits the cells at 4:3, centred, the rest black. Without libchafa the
