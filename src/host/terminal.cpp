@@ -27,6 +27,8 @@ bool sequences_allowed = true;
 // effect and a continue brings it back. Plain flags, so that signal handlers can read them.
 volatile sig_atomic_t want_alternate_screen = 0;
 volatile sig_atomic_t in_alternate_screen = 0;
+volatile sig_atomic_t want_focus_reports = 0;
+volatile sig_atomic_t focus_reports_on = 0;
 volatile sig_atomic_t raw_wanted_fd = -1;  // the input held raw while graphics mode is on
 volatile sig_atomic_t raw_mode_fd = -1;    // the input whose settings are changed now
 termios saved_termios{};
@@ -43,6 +45,10 @@ constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H";
 constexpr char kLeaveAlternate[] = "\x1b[?1049l\x1b[?25h";
 constexpr char kClear[] = "\x1b[2J";
 constexpr char kResetAttributes[] = "\x1b[0m";
+constexpr char kFocusReportsOn[] = "\x1b[?1004h";
+constexpr char kFocusReportsOff[] = "\x1b[?1004l";
+// What the terminal sends when its window or pane is shown and focused again.
+constexpr std::string_view kFocusIn = "\x1b[I";
 
 // What a resize or a continue asks of whoever draws on the terminal; set before the signal
 // handlers are installed.
@@ -101,6 +107,12 @@ void apply_alternate_screen() {
   if (in_alternate_screen || output_fd < 0) return;
   in_alternate_screen = 1;
   write_text(kEnterAlternate);
+}
+
+void apply_focus_reports() {
+  if (focus_reports_on || output_fd < 0) return;
+  focus_reports_on = 1;
+  write_text(kFocusReportsOn);
 }
 
 void request_redraw() {
@@ -164,6 +176,7 @@ void handle_continue(int) {
     ::tcsetattr(raw_fd, TCSANOW, &raw_termios);
   }
   if (want_alternate_screen) apply_alternate_screen();
+  if (want_focus_reports) apply_focus_reports();
   request_redraw();
   errno = saved_errno;
 }
@@ -232,8 +245,9 @@ bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answe
   for (const char key : scanned.keys) {
     if (typed_ahead.size() < kMostTypedAhead) typed_ahead.push_back(static_cast<uint8_t>(key));
   }
-  if (answers != nullptr) {
-    for (std::string& answer : scanned.answers) answers->push_back(std::move(answer));
+  for (std::string& answer : scanned.answers) {
+    if (answer == kFocusIn && focus_reports_on) request_redraw();
+    if (answers != nullptr) answers->push_back(std::move(answer));
   }
   return scanned.escape_key;
 }
@@ -349,8 +363,22 @@ void terminal_leave_graphics_screen() {
   write_text(kLeaveAlternate);
 }
 
+void terminal_report_focus(bool reported) {
+  want_focus_reports = reported ? 1 : 0;
+  if (reported) {
+    if (terminal_output_fd() >= 0) apply_focus_reports();
+  } else if (focus_reports_on) {
+    focus_reports_on = 0;
+    write_text(kFocusReportsOff);
+  }
+}
+
 void terminal_restore() {
   undo_raw();
+  if (focus_reports_on) {
+    focus_reports_on = 0;
+    write_text(kFocusReportsOff);
+  }
   if (in_alternate_screen) {
     in_alternate_screen = 0;
     write_text(kLeaveAlternate);

@@ -57,8 +57,12 @@ void terminal_reset_attributes();
 void terminal_enter_graphics_screen();
 void terminal_leave_graphics_screen();
 
-// Undoes raw mode, the alternate screen and the hidden cursor. Safe in a signal handler and
-// safe to call more than once.
+// Asks the terminal (tmux) to say when it shows the program's window again, which then asks
+// for a redraw as a resize does; undone on every way out, as the alternate screen is.
+void terminal_report_focus(bool reported);
+
+// Undoes raw mode, focus reports, the alternate screen and the hidden cursor. Safe in a signal
+// handler and safe to call more than once.
 void terminal_restore();
 
 // What a resize of the terminal, or a continue after a stop, calls (from the signal handler):

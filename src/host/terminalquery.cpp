@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "host/multiplexer.h"
 #include "host/terminal.h"
 #include "host/terminalinput.h"
 
@@ -110,7 +111,7 @@ std::string terminal_query_text(TerminalQuestions questions) {
   }
   if (questions.sixel_geometry) text += kSixelGeometryQuery;
   text += kDeviceAttributesQuery;
-  return text;
+  return questions.through_tmux ? tmux_passthrough(text) : text;
 }
 
 void take_terminal_answer(std::string_view answer, TerminalAnswers* answers) {

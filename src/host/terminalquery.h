@@ -19,10 +19,11 @@ struct TerminalAnswers {
 };
 
 struct TerminalQuestions {
-  bool kitty_images;    // not inside tmux or screen, which would take the query for a title
-  bool cell_size;       // the cell size and the text area in pixels: only when the terminal
-                        // does not report its pixel size already
-  bool sixel_geometry;  // xterm shows no sixel image larger than it says here
+  bool kitty_images;          // not inside tmux or screen, which would take the query for a title
+  bool cell_size;             // the cell size and the text area in pixels: only when the terminal
+                              // does not report its pixel size already
+  bool sixel_geometry;        // xterm shows no sixel image larger than it says here
+  bool through_tmux = false;  // asked of the terminal outside tmux, through its passthrough
 };
 
 // The bytes that ask the questions; Device Attributes always come last.

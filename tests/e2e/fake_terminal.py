@@ -95,7 +95,8 @@ if not alive or b"\x1b[?1049l" in output:
     problems.append("what the terminal sent ended the viewer's wait")
 # Symbols row by row, each row placed: 30 rows.
 drawn = output[output.find(b"\x1b[c"):]
-if len(re.findall(rb"\x1b\[[0-9]+;[0-9]+H\x1b\[[0-9;]*m", drawn)) < 30 or b"\x1b[38;" not in drawn:
+coloured = re.search(rb"\x1b\[48;2;(?!0;0;0m)[0-9;]+m", drawn)
+if len(re.findall(rb"\x1b\[[0-9]+;[0-9]+H\x1b\[[0-9;]*m", drawn)) < 30 or not coloured:
     problems.append("no picture drawn in symbols")
 memory_kb = peak_memory_kb()
 if memory_kb > MOST_MEMORY_KB:

@@ -12,8 +12,7 @@ here="$(dirname "$0")"
 . "$here/x_helpers.sh"
 
 start_x
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-x_pids+=($!)
+start_window_manager
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
   -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \

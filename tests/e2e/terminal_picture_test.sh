@@ -60,4 +60,23 @@ wait_until_finished "auto in tmux: a key did not end the wait"
 [ ! -s "$after" ] || fail "bytes reached the shell after the viewer: $(od -c "$after" | head -3)"
 rm -f "$after"
 
+# Images asked for where they cannot pass: in tmux without allow-passthrough, and in GNU screen
+# inside it. Symbols instead, and a line on standard error that says why.
+err="$(mktemp)"
+for multiplexer in tmux screen; do
+  command="TAVIK_DISPLAY=terminal TAVIK_TERMINAL=sixel TAVIK_AUDIO=none $tavik $samples/bars.gif 2>$err"
+  # screen inside the pane, told that the pane shows 256 colours, as tmux does.
+  [ "$multiplexer" = screen ] && command="TERM=screen-256color screen -q sh -c '$command'"
+  start_in_pane 100 30 "$command"
+  sleep 2
+  shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+  read -r cells _ <<<"$shape"
+  [ "$cells" -gt 1500 ] || fail "sixels in $multiplexer: only $cells coloured cells"
+  tmux -L "$tmux_socket" send-keys q
+  wait_until_finished "sixels in $multiplexer: a key did not end the wait"
+  grep -q "^tavik: images cannot pass through $multiplexer" "$err" ||
+    fail "sixels in $multiplexer: standard error says: $(cat "$err")"
+done
+rm -f "$err"
+
 finish

@@ -10,8 +10,7 @@ here="$(dirname "$0")"
 . "$here/x_helpers.sh"
 
 start_x
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-x_pids+=($!)
+start_window_manager
 # A picture of one colour, light magenta, from ImageMagick's built-in solid colour.
 convert -size 640x200 xc:'#ff55ff' "GIF87:$work/magenta.gif"
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $work/magenta.gif"

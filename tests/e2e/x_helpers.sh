@@ -18,6 +18,18 @@ start_x() {
   export DISPLAY
 }
 
+# Starts openbox and waits (10 s at most) until it manages the screen: a window mapped while it
+# is still starting may be left unmapped.
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  x_pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+  fail "openbox did not start: $(tail -3 "$work/openbox.log")"
+}
+
 # screenshot WINDOW FILE.png
 screenshot() {
   timeout 10 xwd -id "$1" -nobdrs -silent >"$work/screen.xwd" &&

@@ -26,8 +26,8 @@ run_in_xterm() {
   rm -f "$work/size.txt" "$work/done" "$work/after.bin" "$work/recording.txt"
   xterm -ti vt340 -bg white -fg black -b 2 -geometry "$1+0+0" -e "$(inside_terminal "$viewer")" \
     >"$work/xterm.log" 2>&1 &
-  x_pids+=($!)
-  local window size
+  local xterm_pid=$! window size
+  x_pids+=("$xterm_pid")
   window="$(find_window xterm)"
   [ -n "$window" ] || { fail "$1: xterm did not start: $(tail -3 "$work/xterm.log")"; return; }
   # Inside xterm's inner border; sixels keep off the last row, which they would scroll.
@@ -41,6 +41,11 @@ run_in_xterm() {
   timeout 5 xdotool mousemove 100 100  # no window manager: the key goes where the pointer is
   press_q_until_done
   grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "$1: no closing banner"
+  # Gone before the next starts, so that its window is not taken for the next one's.
+  for _ in $(seq 50); do
+    kill -0 "$xterm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
 }
 
 run_in_xterm 100x30 0 900x460 500x420

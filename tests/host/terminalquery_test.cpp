@@ -100,6 +100,9 @@ TEST(TerminalQuery, DeviceAttributesAreAskedLastAndOnlyWhatIsAllowed) {
   EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[14t\x1b[c");
   EXPECT_EQ(terminal_query_text({true, true, true}),
             "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[?2;1;0S\x1b[c");
+  // Through tmux's passthrough, every ESC doubled.
+  EXPECT_EQ(terminal_query_text({false, true, false, true}),
+            "\x1bPtmux;\x1b\x1b[16t\x1b\x1b[14t\x1b\x1b[c\x1b\\");
 }
 
 // A pseudo-terminal whose far end plays the terminal.

@@ -21,6 +21,8 @@
 #include "frontends/terminal/sixelimage.h"
 #include "frontends/terminal/symbolpicture.h"
 #include "host/chafalibrary.h"
+#include "host/multiplexer.h"
+#include "host/problems.h"
 #include "host/terminal.h"
 #include "machine/videomemory.h"
 
@@ -61,6 +63,9 @@ struct PictureState {
   bool asked = false;  // the terminal is asked once a run
   TerminalAnswers answers;
   bool answers_may_come_late = false;  // the wait ended before the last answer
+  bool passthrough = false;         // inside tmux, which passes images on to the terminal outside
+  bool focus_reported = false;      // tmux tells when the pane is shown again
+  int pane_top = 0, pane_left = 0;  // the pane on the terminal outside tmux
 };
 
 PictureState state;
@@ -114,12 +119,18 @@ bool input_is_picture_terminal() {
 }
 
 void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
-  if (state.asked || asked != TerminalChoice::kAuto) return;
+  if (state.asked) return;
   state.asked = true;
+  state.passthrough =
+      asked != TerminalChoice::kSymbols && inside_tmux(envp) && tmux_allows_passthrough(envp);
+  if (asked != TerminalChoice::kAuto) return;
   winsize ws{};
   const bool pixel_size_known = window_size(&ws) && ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
   TerminalQuestions questions{};
-  if (!questions_for(envp, pixel_size_known, &questions) || !input_is_picture_terminal()) return;
+  if (!questions_for(envp, pixel_size_known, state.passthrough, &questions) ||
+      !input_is_picture_terminal()) {
+    return;
+  }
   state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(), questions);
   state.answers_may_come_late = !state.answers.attributes_seen;
   // A terminal that tells only its text area (VTE): the cell is that over the cells now, and
@@ -189,6 +200,12 @@ void draw_image(const CellSize& size) {
   } else {
     sequence = sixel_image_sequence(image);
   }
+  if (state.passthrough) {
+    char place[32];
+    std::snprintf(place, sizeof place, "\x1b[%d;%dH", state.pane_top + placement.row + 1,
+                  state.pane_left + placement.column + 1);
+    sequence = tmux_passthrough(place + sequence);
+  }
   terminal_text_cursor(placement.row, placement.column);
   terminal_write(sequence.data(), sequence.size());
 }
@@ -204,8 +221,8 @@ void clear_to_black(const CellSize& size) {
 // takes; a terminal that does not say keeps the limit it had.
 void ask_sixel_geometry_again() {
   if (!input_is_picture_terminal()) return;
-  const TerminalAnswers answers =
-      ask_terminal(STDIN_FILENO, terminal_output_fd(), TerminalQuestions{false, false, true});
+  const TerminalAnswers answers = ask_terminal(
+      STDIN_FILENO, terminal_output_fd(), TerminalQuestions{false, false, true, state.passthrough});
   if (answers.sixel_width_px > 0) {
     state.answers.sixel_width_px = answers.sixel_width_px;
     state.answers.sixel_height_px = answers.sixel_height_px;
@@ -228,6 +245,11 @@ void draw_if_changed() {
       ask_sixel_geometry_again();
     }
     if (state.mode.kind != PictureKind::kSymbols) clear_to_black(size);
+    // A pane may move when another beside it is resized.
+    if (state.passthrough &&
+        !tmux_pane_position(settings_environment, &state.pane_top, &state.pane_left)) {
+      state.pane_top = state.pane_left = 0;
+    }
   }
   resized = 0;
   if (state.mode.kind == PictureKind::kSymbols) {
@@ -249,11 +271,21 @@ bool inside_multiplexer(const char* const* envp) {
          term.starts_with("tmux") || term.starts_with("screen");
 }
 
-bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions) {
+bool inside_tmux(const char* const* envp) {
+  // screen started inside tmux keeps TMUX but passes nothing on.
+  return lookup(envp, "TMUX") != nullptr && lookup(envp, "STY") == nullptr;
+}
+
+bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
+                   TerminalQuestions* questions) {
   if (std::string_view(environment_value(envp, "TERM")) == "dumb") return false;
-  const bool multiplexer = inside_multiplexer(envp);
-  *questions = {!multiplexer, !multiplexer && !pixel_size_known, !multiplexer};
+  const bool outside = !inside_multiplexer(envp) || passthrough;
+  *questions = {outside, outside && !pixel_size_known, outside, passthrough};
   return true;
+}
+
+bool images_pass(const char* const* envp, bool passthrough) {
+  return !inside_multiplexer(envp) || passthrough;
 }
 
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
@@ -268,6 +300,9 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
   } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) {
     mode.colors = PictureColors::k256;
   }
+  // GNU screen shows no true colour, whatever its description says.
+  const bool screen = inside_multiplexer(envp) && !inside_tmux(envp);
+  if (screen && mode.colors == PictureColors::kTrueColor) mode.colors = PictureColors::k256;
   switch (asked) {
     case TerminalChoice::kKitty:
       mode.kind = PictureKind::kKitty;
@@ -307,6 +342,18 @@ int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   ask_terminal_once(envp, asked);
   state.mode = choose_picture_mode(envp, asked, state.answers);
+  if (state.mode.kind != PictureKind::kSymbols && !images_pass(envp, state.passthrough)) {
+    if (asked != TerminalChoice::kAuto) {
+      report_problem(inside_tmux(envp)
+                         ? "tavik: images cannot pass through tmux while its allow-passthrough "
+                           "is off: drawn in symbols"
+                         : "tavik: images cannot pass through screen: drawn in symbols");
+    }
+    state.mode.kind = PictureKind::kSymbols;
+  }
+  // tmux redraws a pane that is shown again in text alone: it says when, and the image follows.
+  state.focus_reported = state.passthrough && state.mode.kind != PictureKind::kSymbols;
+  if (state.focus_reported) terminal_report_focus(true);
   state.drawn_valid = false;
   state.drawn_size = {};
   state.next_draw_ns = 0;
@@ -323,9 +370,12 @@ void terminal_picture_draw_complete() {
 
 void terminal_picture_end() {
   if (state.active && state.drawn_valid && state.mode.kind == PictureKind::kKitty) {
-    const std::string deletion = kitty_delete_sequence(kKittyImageId);
+    std::string deletion = kitty_delete_sequence(kKittyImageId);
+    if (state.passthrough) deletion = tmux_passthrough(deletion);
     terminal_write(deletion.data(), deletion.size());
   }
+  if (state.focus_reported) terminal_report_focus(false);
+  state.focus_reported = false;
   // Answers that came after the wait must not reach the shell.
   if (state.answers_may_come_late) {
     ::tcflush(STDIN_FILENO, TCIFLUSH);

@@ -26,10 +26,20 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
 // Whether envp says that the program runs inside tmux or screen.
 bool inside_multiplexer(const char* const* envp);
 
+// Whether envp says that the program runs inside tmux (and not in screen inside it), which can
+// be asked about itself.
+bool inside_tmux(const char* const* envp);
+
 // What may be asked of the terminal that envp describes: false when nothing (TERM=dumb).
-// tmux and screen answer Device Attributes themselves and pass nothing else on; the cell size
-// is asked only when the window size does not tell it.
-bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions);
+// tmux and screen answer Device Attributes themselves and pass nothing else on, unless tmux
+// passes sequences through, when the terminal outside is asked everything through it; the
+// cell size is asked only when the window size does not tell it.
+bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
+                   TerminalQuestions* questions);
+
+// Whether images reach the terminal: outside a multiplexer, or through tmux's passthrough.
+// Elsewhere the picture is drawn in symbols, and a mode that asked for images says so.
+bool images_pass(const char* const* envp, bool passthrough);
 
 // While a picture decodes, the next redraw may start this long after the last one started:
 // at most ten redraws a second, and however large the terminal, redrawing takes at most a
