@@ -6,6 +6,7 @@
 # Also in a window larger than xterm takes sixel images (1,000 pixels a side), and over a slow
 # link (100 ms each way), whose answers come long after the questions. Plain xterm told that it
 # is kitty (TERM=xterm-kitty) answers only Device Attributes: no kitty image is sent to it.
+# mlterm, which shows sixels too, the same way.
 set -u
 tavik="$1"
 samples="$2"
@@ -19,17 +20,24 @@ start_x
 tolerance=1
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
 
-# run_in_xterm COLUMNSxROWS [MOST_WIDTH [WIDTHxHEIGHT...]]: in a white xterm, so that any cell
-# the viewer leaves in the terminal's background shows; then resized to each WIDTHxHEIGHT in
-# pixels, the picture redrawn to fit every time.
+# run_in_xterm COLUMNSxROWS [MOST_WIDTH [WIDTHxHEIGHT...]]: in a white xterm (or mlterm, with
+# terminal=mlterm), so that any cell the viewer leaves in the terminal's background shows; then
+# resized to each WIDTHxHEIGHT in pixels, the picture redrawn to fit every time.
+terminal=xterm
 run_in_xterm() {
   rm -f "$work/size.txt" "$work/done" "$work/after.bin" "$work/recording.txt"
-  xterm -ti vt340 -bg white -fg black -b 2 -geometry "$1+0+0" -e "$(inside_terminal "$viewer")" \
-    >"$work/xterm.log" 2>&1 &
+  if [ "$terminal" = mlterm ]; then
+    # shellcheck disable=SC2046  # the command line is words
+    mlterm --sb=false -b white -f black --border=2 -g "$1+0+0" -e $(inside_terminal "$viewer") \
+      >"$work/xterm.log" 2>&1 &
+  else
+    xterm -ti vt340 -bg white -fg black -b 2 -geometry "$1+0+0" -e "$(inside_terminal "$viewer")" \
+      >"$work/xterm.log" 2>&1 &
+  fi
   local xterm_pid=$! window size
   x_pids+=("$xterm_pid")
-  window="$(find_window xterm)"
-  [ -n "$window" ] || { fail "$1: xterm did not start: $(tail -3 "$work/xterm.log")"; return; }
+  window="$(find_window "$terminal")"
+  [ -n "$window" ] || { fail "$1: $terminal did not start: $(tail -3 "$work/xterm.log")"; return; }
   # Inside xterm's inner border; sixels keep off the last row, which they would scroll.
   wait_for_picture "$window" 2 "$tolerance" "${2:-0}" 1
   for size in "${@:3}"; do
@@ -53,6 +61,10 @@ run_in_xterm 200x75 1000
 viewer="/usr/bin/python3 $here/slow_link.py 0.1 $viewer"
 run_in_xterm 100x30
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
+# mlterm lists sixels in its Device Attributes and tells no largest image.
+terminal=mlterm
+run_in_xterm 100x30 0 1200x500 700x560
+terminal=xterm
 
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
 xterm -geometry 100x30+0+0 -e "$(inside_terminal "env TERM=xterm-kitty $viewer")" \
