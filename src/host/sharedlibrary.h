@@ -1,5 +1,5 @@
 // Opening the libraries that only some viewings need (SDL2 for the window and the tones,
-// libchafa for terminal pictures, libsixel for sixels) at their first use: a viewing that
+// libchafa for the terminal's description, libsixel for sixels) at their first use: a viewing that
 // needs none of them never pays for mapping them and the many libraries they bring in.
 #pragma once
 

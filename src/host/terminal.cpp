@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "host/settings.h"
+#include "host/terminalinput.h"
 
 namespace {
 
@@ -26,18 +27,28 @@ bool sequences_allowed = true;
 // effect and a continue brings it back. Plain flags, so that signal handlers can read them.
 volatile sig_atomic_t want_alternate_screen = 0;
 volatile sig_atomic_t in_alternate_screen = 0;
+volatile sig_atomic_t want_focus_reports = 0;
+volatile sig_atomic_t focus_reports_on = 0;
 volatile sig_atomic_t raw_wanted_fd = -1;  // the input held raw while graphics mode is on
 volatile sig_atomic_t raw_mode_fd = -1;    // the input whose settings are changed now
 termios saved_termios{};
 termios raw_termios{};
-// Keys read from the held input while a picture decodes, for the next wait.
+// Keys read from the held input while a picture decodes, for the next wait; a terminal that
+// sends endless bytes fills no more than this.
 std::deque<uint8_t> typed_ahead;
+constexpr std::size_t kMostTypedAhead = 64;
+// What has been read from the terminal so far, an answer perhaps half read.
+InputScanner input_scanner;
 
 // Every control sequence that the program sends to the terminal, but the images' own.
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H";
 constexpr char kLeaveAlternate[] = "\x1b[?1049l\x1b[?25h";
 constexpr char kClear[] = "\x1b[2J";
 constexpr char kResetAttributes[] = "\x1b[0m";
+constexpr char kFocusReportsOn[] = "\x1b[?1004h";
+constexpr char kFocusReportsOff[] = "\x1b[?1004l";
+// What the terminal sends when its window or pane is shown and focused again.
+constexpr std::string_view kFocusIn = "\x1b[I";
 
 // What a resize or a continue asks of whoever draws on the terminal; set before the signal
 // handlers are installed.
@@ -96,6 +107,12 @@ void apply_alternate_screen() {
   if (in_alternate_screen || output_fd < 0) return;
   in_alternate_screen = 1;
   write_text(kEnterAlternate);
+}
+
+void apply_focus_reports() {
+  if (focus_reports_on || output_fd < 0) return;
+  focus_reports_on = 1;
+  write_text(kFocusReportsOn);
 }
 
 void request_redraw() {
@@ -159,6 +176,7 @@ void handle_continue(int) {
     ::tcsetattr(raw_fd, TCSANOW, &raw_termios);
   }
   if (want_alternate_screen) apply_alternate_screen();
+  if (want_focus_reports) apply_focus_reports();
   request_redraw();
   errno = saved_errno;
 }
@@ -210,6 +228,7 @@ void terminal_hold_input(bool held) {
   } else if (raw_wanted_fd >= 0) {
     raw_wanted_fd = -1;
     undo_raw();
+    input_scanner = {};
   }
 }
 
@@ -220,54 +239,25 @@ bool terminal_take_typed_ahead(uint8_t* key) {
   return true;
 }
 
-std::size_t terminal_answer_length(const uint8_t* bytes, std::size_t count) {
-  if (count < 2 || bytes[0] != 0x1B) return 0;
-  const uint8_t kind = bytes[1];
-  if (kind == '_' || kind == 'P' || kind == ']') {
-    // A string (kitty's graphics answer, a DCS report): up to ST or BEL.
-    for (std::size_t i = 2; i < count; ++i) {
-      if (bytes[i] == 0x07) return i + 1;
-      if (bytes[i] == 0x1B && i + 1 < count && bytes[i + 1] == '\\') return i + 2;
-    }
-    return 0;
+bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answers) {
+  ScannedInput scanned;
+  scan_input(&input_scanner, bytes, &scanned);
+  for (const char key : scanned.keys) {
+    if (typed_ahead.size() < kMostTypedAhead) typed_ahead.push_back(static_cast<uint8_t>(key));
   }
-  if (kind != '[') return 0;
-  // A control sequence: parameters, then a final byte. Answers are the private ones (ESC [ ?),
-  // Device Attributes (c) and window reports (t); keys such as the arrows are none of these.
-  for (std::size_t i = 2; i < count; ++i) {
-    if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) {
-      const bool answer = bytes[2] == '?' || bytes[i] == 'c' || bytes[i] == 't';
-      return answer ? i + 1 : 0;
-    }
-    if (bytes[i] < 0x20 || bytes[i] > 0x3F) return 0;
+  for (std::string& answer : scanned.answers) {
+    if (answer == kFocusIn && focus_reports_on) request_redraw();
+    if (answers != nullptr) answers->push_back(std::move(answer));
   }
-  return 0;
+  return scanned.escape_key;
+}
+
+void reset_terminal_input() {
+  typed_ahead.clear();
+  input_scanner = {};
 }
 
 namespace {
-
-// Keeps the keys among bytes read from the terminal, leaving out the terminal's answers to
-// questions asked at start-up that came late; true when the Escape key was among them.
-bool keep_keys(const uint8_t* bytes, std::size_t count) {
-  bool escape = false;
-  for (std::size_t i = 0; i < count;) {
-    const std::size_t answer = terminal_answer_length(bytes + i, count - i);
-    if (answer > 0) {
-      i += answer;
-      continue;
-    }
-    // An escape that starts no key sequence (arrows and the like send ESC [ or ESC O) is
-    // the Escape key itself.
-    const bool sequence_follows = i + 1 < count && (bytes[i + 1] == '[' || bytes[i + 1] == 'O');
-    if (bytes[i] == 0x1B && !sequence_follows) {
-      escape = true;
-    } else {
-      typed_ahead.push_back(bytes[i]);
-    }
-    ++i;
-  }
-  return escape;
-}
 
 // Reads what the terminal has sent, waiting up to wait_ms for the first of it; the count.
 std::size_t read_available(int fd, uint8_t* bytes, std::size_t most, int wait_ms) {
@@ -277,13 +267,31 @@ std::size_t read_available(int fd, uint8_t* bytes, std::size_t most, int wait_ms
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+// Sorts bytes read from the held input fd; an ESC at their end waits a moment for what
+// follows, which tells the Escape key from the start of a sequence. True when the Escape key
+// came.
+bool sort_read(int fd, const uint8_t* read, std::size_t count) {
+  bool escape = terminal_sort_input({reinterpret_cast<const char*>(read), count}, nullptr);
+  while (scan_input_escape_waits(input_scanner)) {
+    uint8_t bytes[256];
+    const std::size_t more = read_available(fd, bytes, sizeof bytes, kAnswerGap_ms);
+    if (more == 0) {
+      ScannedInput scanned;
+      scan_input_pause(&input_scanner, &scanned);
+      return terminal_sort_input(scanned.keys, nullptr) || scanned.escape_key || escape;
+    }
+    escape = terminal_sort_input({reinterpret_cast<const char*>(bytes), more}, nullptr) || escape;
+  }
+  return escape;
+}
+
 }  // namespace
 
 bool terminal_escape_pressed() {
   if (raw_wanted_fd < 0) return false;
   uint8_t bytes[256];
   const std::size_t got = read_available(raw_wanted_fd, bytes, sizeof bytes, 0);
-  return keep_keys(bytes, got);
+  return got > 0 && sort_read(raw_wanted_fd, bytes, got);
 }
 
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
@@ -297,31 +305,37 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
       // A shell may set its own modes again when it continues the program.
       if (raw_wanted_fd == fd) ::tcsetattr(fd, TCSANOW, &raw_termios);
       if (on_interrupt != nullptr) on_interrupt();
+      // Redrawing may have asked the terminal again, and read keys typed meanwhile.
+      if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) {
+        got_key = true;
+        break;
+      }
     }
     pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;
     if (watched[0].revents == 0) continue;  // only the wake pipe
-    const ssize_t got = ::read(fd, key, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got == 1 && *key == 0x1B && raw_wanted_fd == fd) {
-      // Perhaps a late answer of the terminal's rather than a key: what follows at once tells.
-      uint8_t bytes[256];
-      bytes[0] = *key;
-      std::size_t count = 1;
-      while (count < sizeof bytes) {
-        const std::size_t more =
-            read_available(fd, bytes + count, sizeof bytes - count, kAnswerGap_ms);
-        if (more == 0) break;
-        count += more;
-      }
-      const bool escape = keep_keys(bytes, count);
-      if (!escape && !terminal_take_typed_ahead(key)) continue;  // only answers came
-      if (escape) *key = 0x1B;
+    if (raw_wanted_fd != fd) {
+      const ssize_t got = ::read(fd, key, 1);
+      if (got < 0 && errno == EINTR) continue;
+      got_key = got == 1;
+      break;
     }
-    got_key = got == 1;
-    break;
+    // The held input may bring the terminal's late answers as well as keys.
+    uint8_t bytes[256];
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (sort_read(fd, bytes, static_cast<std::size_t>(got))) {
+      *key = 0x1B;
+      got_key = true;
+      break;
+    }
+    if (terminal_take_typed_ahead(key)) {
+      got_key = true;
+      break;
+    }
   }
   if (raw_here) undo_raw();
   return got_key;
@@ -349,8 +363,22 @@ void terminal_leave_graphics_screen() {
   write_text(kLeaveAlternate);
 }
 
+void terminal_report_focus(bool reported) {
+  want_focus_reports = reported ? 1 : 0;
+  if (reported) {
+    if (terminal_output_fd() >= 0) apply_focus_reports();
+  } else if (focus_reports_on) {
+    focus_reports_on = 0;
+    write_text(kFocusReportsOff);
+  }
+}
+
 void terminal_restore() {
   undo_raw();
+  if (focus_reports_on) {
+    focus_reports_on = 0;
+    write_text(kFocusReportsOff);
+  }
   if (in_alternate_screen) {
     in_alternate_screen = 0;
     write_text(kLeaveAlternate);

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // False for a terminal that takes no escape sequences: TERM unset, empty or "dumb".
 bool terminal_takes_sequences(const char* const* envp);
@@ -21,10 +24,13 @@ void terminal_bell();
 // wait; unread keys are dropped when it is let go.
 void terminal_hold_input(bool held);
 
-// The length of the terminal's answer (Device Attributes, a private report, a window report,
-// a string such as kitty's graphics answer) at the start of bytes, or 0 when a key or
-// anything else starts there, or the answer is not complete.
-std::size_t terminal_answer_length(const uint8_t* bytes, std::size_t count);
+// Sorts bytes read from the terminal: keys are kept for the next wait (a few dozen at most),
+// the terminal's answers go to answers, or are dropped when it is null (late ones); a sequence
+// at a time across reads, so that no answer, however long or broken, is taken for keys. True
+// when the Escape key was among them.
+bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answers);
+// Forgets keys kept and any answer begun: input let go, or a test's new start.
+void reset_terminal_input();
 
 // While a picture decodes: reads the keys typed in the held input so far, keeps them for the
 // next wait, and tells whether the Escape key was among them.
@@ -51,8 +57,12 @@ void terminal_reset_attributes();
 void terminal_enter_graphics_screen();
 void terminal_leave_graphics_screen();
 
-// Undoes raw mode, the alternate screen and the hidden cursor. Safe in a signal handler and
-// safe to call more than once.
+// Asks the terminal (tmux) to say when it shows the program's window again, which then asks
+// for a redraw as a resize does; undone on every way out, as the alternate screen is.
+void terminal_report_focus(bool reported);
+
+// Undoes raw mode, focus reports, the alternate screen and the hidden cursor. Safe in a signal
+// handler and safe to call more than once.
 void terminal_restore();
 
 // What a resize of the terminal, or a continue after a stop, calls (from the signal handler):

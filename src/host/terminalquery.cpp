@@ -8,8 +8,11 @@
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
+#include "host/multiplexer.h"
 #include "host/terminal.h"
+#include "host/terminalinput.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr std::string_view kStringTerminator = "\x1b\\";
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kKittyQueryId = "i=31";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+constexpr std::string_view kTextAreaQuery = "\x1b[14t";
 constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";  // XTSMGRAPHICS, read
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kSixelAttribute = "4";
@@ -65,12 +69,18 @@ void take_control_answer(std::string_view parameters, char final_byte, TerminalA
       answers->sixel_width_px = width_px;
       answers->sixel_height_px = height_px;
     }
-  } else if (final_byte == 't' && take_field(&parameters, ';') == "6") {
+  } else if (final_byte == 't') {
+    // "6" the cell, "4" the text area: height, then width.
+    const std::string_view kind = take_field(&parameters, ';');
     const int height_px = to_int(take_field(&parameters, ';'));
     const int width_px = to_int(take_field(&parameters, ';'));
-    if (height_px > 0 && width_px > 0 && parameters.empty()) {
+    if (height_px <= 0 || width_px <= 0 || !parameters.empty()) return;
+    if (kind == "6") {
       answers->cell_width_px = width_px;
       answers->cell_height_px = height_px;
+    } else if (kind == "4") {
+      answers->text_width_px = width_px;
+      answers->text_height_px = height_px;
     }
   }
 }
@@ -95,43 +105,32 @@ void write_all(int fd, std::string_view bytes) {
 std::string terminal_query_text(TerminalQuestions questions) {
   std::string text;
   if (questions.kitty_images) text += kKittyQuery;
-  if (questions.cell_size) text += kCellSizeQuery;
+  if (questions.cell_size) {
+    text += kCellSizeQuery;
+    text += kTextAreaQuery;
+  }
   if (questions.sixel_geometry) text += kSixelGeometryQuery;
   text += kDeviceAttributesQuery;
-  return text;
+  return questions.through_tmux ? tmux_passthrough(text) : text;
+}
+
+void take_terminal_answer(std::string_view answer, TerminalAnswers* answers) {
+  if (answer.size() < 3 || answer[0] != kEscape) return;
+  const char kind = answer[1];
+  const std::string_view body = answer.substr(2);
+  if (kind == '_' && body.ends_with(kStringTerminator)) {
+    take_kitty_answer(body.substr(0, body.size() - kStringTerminator.size()), answers);
+  } else if (kind == '[') {
+    take_control_answer(body.substr(0, body.size() - 1), body.back(), answers);
+  }
 }
 
 TerminalAnswers parse_terminal_answers(std::string_view received) {
+  InputScanner scanner;
+  ScannedInput scanned;
+  scan_input(&scanner, received, &scanned);
   TerminalAnswers answers;
-  std::size_t at = 0;
-  while (at + 1 < received.size()) {
-    if (received[at] != kEscape) {
-      ++at;
-      continue;
-    }
-    const char kind = received[at + 1];
-    const std::size_t body = at + 2;
-    if (kind == '_') {
-      const std::size_t end = received.find(kStringTerminator, body);
-      if (end == std::string_view::npos) {
-        at = body;
-        continue;
-      }
-      take_kitty_answer(received.substr(body, end - body), &answers);
-      at = end + kStringTerminator.size();
-    } else if (kind == '[') {
-      std::size_t end = body;
-      while (end < received.size() && received[end] >= 0x20 && received[end] <= 0x3f) ++end;
-      if (end < received.size() && received[end] >= 0x40 && received[end] <= 0x7e) {
-        take_control_answer(received.substr(body, end - body), received[end], &answers);
-        at = end + 1;
-      } else {
-        at = body;
-      }
-    } else {
-      ++at;
-    }
-  }
+  for (const std::string& answer : scanned.answers) take_terminal_answer(answer, &answers);
   return answers;
 }
 
@@ -142,8 +141,8 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions)
   const bool raw_here = terminal_raw_begin(in_fd);
 
   write_all(out_fd, terminal_query_text(questions));
-  std::string received;
   TerminalAnswers answers;
+  std::vector<std::string> taken;
   const int64_t deadline_ms = monotonic_ms() + kTerminalQueryTimeout_ms;
   for (int64_t left_ms = kTerminalQueryTimeout_ms; left_ms > 0 && !answers.attributes_seen;
        left_ms = deadline_ms - monotonic_ms()) {
@@ -155,8 +154,11 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions)
     const ssize_t got = ::read(in_fd, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    received.append(bytes, static_cast<std::size_t>(got));
-    answers = parse_terminal_answers(received);
+    // Keys typed meanwhile are kept for the wait; whatever the terminal sends, only the
+    // answers' first bytes are kept, one at a time.
+    terminal_sort_input({bytes, static_cast<std::size_t>(got)}, &taken);
+    for (const std::string& answer : taken) take_terminal_answer(answer, &answers);
+    taken.clear();
   }
 
   if (raw_here) terminal_raw_end();

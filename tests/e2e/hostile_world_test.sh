@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The world around the decoder, with the real program in tmux: a hostile file name shown
 # escaped, never obeyed; a closed pipe on standard output, Ctrl-Z and fg, a start in the
-# background; a named pipe as the file; Escape and keys typed while a picture decodes.
+# background; a named pipe as the file; Escape and keys typed while a picture decodes; a
+# terminal whose answers never end, are megabytes long or carry other escape sequences.
 set -u
 tavik="$1"
 samples="$2"
@@ -108,5 +109,11 @@ wait_for_alternate_screen
 tmux -L "$tmux_socket" send-keys x
 wait_until_finished "a key typed during the decoding did not end the wait"
 wait
+
+# A broken or hostile terminal, played by a pseudo-terminal's far end.
+for answer in endless megabyte laden; do
+  result="$(/usr/bin/python3 "$here/fake_terminal.py" "$tavik" "$samples/bars.gif" "$answer")"
+  [ "$result" = ok ] || fail "a terminal that answers $answer: $result"
+done
 
 finish

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # kitty, TAVIK_TERMINAL at auto: the viewer asks the terminal and draws a kitty image, which
-# shows the picture at 4:3, centred, in exactly the 16 display colours; a key ends the wait,
-# no answer reaches the shell. kitty draws nothing under Xvfb without a window manager, and
-# needs Mesa's software renderer there.
+# shows the picture at 4:3, centred in every row and column, black around it in a white kitty,
+# in exactly the 16 display colours, also after the window is made wider and narrower; a key
+# ends the wait, no answer reaches the shell. kitty draws nothing under Xvfb without a window
+# manager, and needs Mesa's software renderer there.
 set -u
 tavik="$1"
 samples="$2"
@@ -11,17 +12,20 @@ here="$(dirname "$0")"
 . "$here/x_helpers.sh"
 
 start_x
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-x_pids+=($!)
+start_window_manager
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
-  -o window_padding_width=0 -o background=#000000 -o remember_window_size=no \
+  -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
   -o initial_window_width=100c -o initial_window_height=30c --class tavik-test \
   bash -c "$(inside_terminal "$viewer")" >"$work/kitty.log" 2>&1 &
 x_pids+=($!)
 window="$(find_window tavik-test)"
 [ -n "$window" ] || { fail "kitty did not start: $(tail -3 "$work/kitty.log")"; finish; }
 wait_for_picture "$window" 0 0
+for size in 1100x500 600x500; do
+  resize_window "$window" "${size%x*}" "${size#*x}"
+  wait_for_picture "$window" 0 0
+done
 grep -q $'\e_Ga=T,f=100,' "$work/recording.txt" || fail "no kitty PNG image reached the terminal"
 press_q_until_done windowactivate --sync "$window"
 grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "no closing banner"

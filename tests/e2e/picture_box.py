@@ -1,11 +1,13 @@
-"""Checks the picture in a screenshot of a terminal: inside the terminal's image area (every
-column, all rows but the last) the pixels that are not black must form one box of the 4:3
+"""Checks the picture in a screenshot of a terminal: inside the terminal's cell area (every
+column, every row) the pixels that are not black must form one box of the 4:3
 shape within a pixel, as large as fits and centred within a pixel, and every pixel in it must
 be one of the 16 display colours (within TOLERANCE for each channel), all 16 of them present.
 
-Arguments: screenshot.png left top columns rows cell_width cell_height tolerance [most_width],
-where left and top are the image area's top left corner in the screenshot, and most_width is
-the widest image the terminal takes, when that is less than the area.
+Arguments: screenshot.png left top columns rows cell_width cell_height tolerance [most_width
+[kept_rows]], where left and top are the cell area's top left corner in the screenshot,
+most_width is the widest image the terminal takes, when that is less than the area (0: no
+limit), and kept_rows the rows that the picture keeps off the top and the bottom (as sixels
+do, which must not touch the last row).
 Prints "ok" or what is wrong."""
 import sys
 
@@ -19,10 +21,11 @@ DISPLAY_COLOURS = [
 
 path = sys.argv[1]
 left, top, columns, rows, cell_width, cell_height, tolerance = map(int, sys.argv[2:9])
-most_width = int(sys.argv[9]) if len(sys.argv) > 9 else None
+most_width = int(sys.argv[9]) if len(sys.argv) > 9 and int(sys.argv[9]) > 0 else None
+kept_rows = int(sys.argv[10]) if len(sys.argv) > 10 else 0
 image = Image.open(path).convert("RGB")
 area_width = columns * cell_width
-area_height = (rows - 1) * cell_height
+area_height = rows * cell_height
 
 found = image.crop((left, top, left + area_width, top + area_height)).getbbox()
 if found is None:
@@ -37,7 +40,7 @@ if abs(3 * width - 4 * height) > 4:
 if most_width is not None:
     if width < most_width - cell_width:
         problems.append(f"the picture is {width} by {height} where {most_width} wide would do")
-elif width != area_width and height != area_height:
+elif width != area_width and height != area_height - 2 * kept_rows * cell_height:
     problems.append(f"the picture is {width} by {height} in an area of {area_width} by {area_height}")
 margins = (box[0] - left, left + area_width - 1 - box[2], box[1] - top, top + area_height - 1 - box[3])
 if abs(margins[0] - margins[1]) > 1 or abs(margins[2] - margins[3]) > 1:

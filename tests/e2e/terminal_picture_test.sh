@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The picture in the terminal: drawn with coloured symbols in the alternate screen, in the
-# 4:3 shape, centred; a key ends the wait and the closing banner follows.
+# 4:3 shape, centred, black around it; a key ends the wait and the closing banner follows.
 set -u
 tavik="$1"
 samples="$2"
@@ -13,15 +13,35 @@ start_in_pane 100 30 \
 wait_for_alternate_screen
 sleep 1  # the picture is complete at the key wait
 shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
-read -r cells left _ width height <<<"$shape"
+read -r cells left _ width height default_cells <<<"$shape"
 [ "$cells" -gt 1500 ] || fail "only $cells coloured cells"
+[ "$default_cells" -eq 0 ] || fail "$default_cells cells in the terminal's own background"
 # 30 rows of cells twice as tall as wide: a 4:3 picture is 80 columns wide, centred.
 [ "$height" -ge 28 ] && [ "$height" -le 30 ] || fail "picture $height rows high"
 [ "$width" -ge 76 ] && [ "$width" -le 84 ] || fail "picture $width columns wide"
 [ "$left" -ge 8 ] && [ "$left" -le 12 ] || fail "picture starts at column $left"
 
+# Wider: drawn again, centred, black around it.
+tmux -L "$tmux_socket" resize-window -x 140 -y 30
+sleep 1
+shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+read -r cells left _ width height default_cells <<<"$shape"
+[ "$left" -ge 28 ] && [ "$left" -le 32 ] || fail "wider: the picture starts at column $left"
+[ "$default_cells" -eq 0 ] || fail "wider: $default_cells cells in the terminal's own background"
+
 tmux -L "$tmux_socket" send-keys q
 wait_until_finished "a key did not end the wait"
+
+# What reaches the terminal in symbols: the 16 display colours only, as true colour or as the
+# nearest of the 256; block and sextant symbols; no reverse video.
+recording="$(mktemp)"
+for term in "" tmux-256color; do
+  /usr/bin/python3 "$here/../../scripts/terminal-bytes" --record "$recording" ${term:+--term "$term"} \
+    "$tavik" "$samples/wizard.gif" symbols >/dev/null
+  result="$(/usr/bin/python3 "$here/symbol_bytes.py" "$recording")"
+  [ "$result" = ok ] || fail "symbols for ${term:-true colour}: $result"
+done
+rm -f "$recording"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 
@@ -39,5 +59,24 @@ tmux -L "$tmux_socket" send-keys q
 wait_until_finished "auto in tmux: a key did not end the wait"
 [ ! -s "$after" ] || fail "bytes reached the shell after the viewer: $(od -c "$after" | head -3)"
 rm -f "$after"
+
+# Images asked for where they cannot pass: in tmux without allow-passthrough, and in GNU screen
+# inside it. Symbols instead, and a line on standard error that says why.
+err="$(mktemp)"
+for multiplexer in tmux screen; do
+  command="TAVIK_DISPLAY=terminal TAVIK_TERMINAL=sixel TAVIK_AUDIO=none $tavik $samples/bars.gif 2>$err"
+  # screen inside the pane, told that the pane shows 256 colours, as tmux does.
+  [ "$multiplexer" = screen ] && command="TERM=screen-256color screen -q sh -c '$command'"
+  start_in_pane 100 30 "$command"
+  sleep 2
+  shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+  read -r cells _ <<<"$shape"
+  [ "$cells" -gt 1500 ] || fail "sixels in $multiplexer: only $cells coloured cells"
+  tmux -L "$tmux_socket" send-keys q
+  wait_until_finished "sixels in $multiplexer: a key did not end the wait"
+  grep -q "^tavik: images cannot pass through $multiplexer" "$err" ||
+    fail "sixels in $multiplexer: standard error says: $(cat "$err")"
+done
+rm -f "$err"
 
 finish

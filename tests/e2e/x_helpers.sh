@@ -19,6 +19,18 @@ start_x() {
   export DISPLAY
 }
 
+# Starts openbox and waits (10 s at most) until it manages the screen: a window mapped while it
+# is still starting may be left unmapped.
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  x_pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    sleep 0.1
+  done
+  fail "openbox did not start: $(tail -3 "$work/openbox.log")"
+}
+
 # screenshot WINDOW FILE.png
 screenshot() {
   timeout 10 xwd -id "$1" -nobdrs -silent >"$work/screen.xwd" &&
@@ -36,31 +48,62 @@ find_window() {
   echo "$window"
 }
 
-# The command lines that run inside the terminal: the terminal's size, then the viewer under
-# script (recording what reaches the terminal), then whatever the terminal still sends to the
-# shell in the second after the viewer has ended; then a mark that all is done.
+# The command lines that run inside the terminal: the terminal's size, kept up to date in
+# size.txt until all is done, then the viewer under script (recording what reaches the
+# terminal), then whatever the terminal still sends to the shell in the second after the
+# viewer has ended; then a mark that all is done.
 inside_terminal() {
   local viewer="$1"
+  cat >"$work/size.py" <<'SIZE'
+import fcntl, os, struct, sys, termios, time
+size_path, done_path = sys.argv[1:3]
+terminal = os.open("/dev/tty", os.O_RDONLY)  # a job in the background has no standard input
+last = None
+while not os.path.exists(done_path):
+    size = struct.unpack("4H", fcntl.ioctl(terminal, termios.TIOCGWINSZ, bytes(8)))
+    if size != last:
+        with open(size_path + ".new", "w") as out:
+            print(*size, file=out)
+        os.replace(size_path + ".new", size_path)
+        last = size
+    time.sleep(0.1)
+SIZE
   cat >"$work/inside.sh" <<INSIDE
-/usr/bin/python3 -c 'import fcntl, struct, termios; print(*struct.unpack("4H", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' >"$work/size.txt"
+/usr/bin/python3 "$work/size.py" "$work/size.txt" "$work/done" &
 script -q -f -c "$viewer; stty -icanon -echo min 0 time 10; head -c 200 >$work/after.bin" "$work/recording.txt"
 touch "$work/done"
+wait
 INSIDE
   echo "bash $work/inside.sh"
 }
 
+# Resizes the terminal's WINDOW to WIDTH by HEIGHT pixels and waits until its cell area has
+# changed size (5 s at most).
+resize_window() {
+  local window="$1" before
+  before="$(cat "$work/size.txt")"
+  timeout 5 xdotool windowsize "$window" "$2" "$3"
+  for _ in $(seq 50); do
+    [ "$(cat "$work/size.txt")" != "$before" ] && return
+    sleep 0.1
+  done
+  fail "the window did not change size to $2 by $3"
+}
+
 # Waits until the terminal's WINDOW shows the picture as picture_box.py wants it (20 s at
-# most), the text area starting BORDER pixels in from its top left corner; TOLERANCE and
-# MOST_WIDTH (optional) as for picture_box.py.
+# most), the text area starting BORDER pixels in from its top left corner; TOLERANCE,
+# MOST_WIDTH and KEPT_ROWS (both optional) as for picture_box.py.
 wait_for_picture() {
-  local window="$1" border="$2" tolerance="$3" most_width="${4:-}" rows columns result=""
+  local window="$1" border="$2" tolerance="$3" most_width="${4:-0}" kept_rows="${5:-0}"
+  local rows columns result=""
   for _ in $(seq 40); do
     sleep 0.5
     [ -s "$work/size.txt" ] || continue
     read -r rows columns x_pixels y_pixels <"$work/size.txt"
     screenshot "$window" "$work/screen.png" || continue
     result="$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/picture_box.py" "$work/screen.png" "$border" "$border" \
-      "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance" ${most_width:+"$most_width"})"
+      "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance" "$most_width" \
+      "$kept_rows")"
     [ "$result" = ok ] && return
   done
   fail "the picture: ${result:-never drawn}"

@@ -39,7 +39,7 @@ struct LibraryCase {
 
 const LibraryCase kLibraries[] = {
     {kSdlSoname, load_sdl_library, "the window and sound"},
-    {kChafaSoname, load_chafa_library, "terminal pictures"},
+    {kChafaSoname, load_chafa_library, "the terminal's description"},
     {kSixelSoname, load_sixel_library, "sixel pictures"},
 };
 
@@ -78,11 +78,11 @@ TEST_F(MissingLibrary, FailsForTheRunAndIsReportedWithDlerrorsText) {
 }
 
 TEST_F(MissingLibrary, IsNotUsedHalf) {
-  // GLib has g_string_free, which the chafa functions come with, but none of them.
+  // GLib, which libchafa comes with, loads but has none of its functions.
   replace_shared_library(kChafaSoname, "libglib-2.0.so.0");
   EXPECT_FALSE(load_chafa_library());
-  EXPECT_EQ(chafa.string_free, nullptr);
   EXPECT_EQ(chafa.term_db_detect, nullptr);
+  EXPECT_EQ(chafa.term_info_unref, nullptr);
 }
 
 TEST_F(MissingLibrary, WithoutSdlThereIsNoWindowAndNoTone) {

@@ -3,37 +3,66 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 struct InputCase {
   const char* what;
   std::string bytes;
-  std::size_t answer_length;
+  std::vector<std::string> answers;
+  std::string keys;
 };
+
+std::string typed_ahead() {
+  std::string keys;
+  uint8_t key = 0;
+  while (terminal_take_typed_ahead(&key)) keys += static_cast<char>(key);
+  return keys;
+}
 
 TEST(TerminalInput, LateAnswersAreToldFromKeys) {
   const InputCase cases[] = {
-      {"Device Attributes with sixels", "\x1b[?62;4;22cq", 11},
-      {"Device Attributes without the question mark", "\x1b[1;2c", 6},
-      {"kitty's graphics answer", "\x1b_Gi=31;OK\x1b\\x", 12},
-      {"a string ended by BEL", "\x1b]11;rgb:0/0/0\x07", 15},
-      {"the sixel geometry report", "\x1b[?2;0;1000;1000S", 17},
-      {"the cell size report", "\x1b[6;20;10t", 10},
-      {"an arrow key", "\x1b[A", 0},
-      {"an arrow key in application mode", "\x1bOA", 0},
-      {"a function key", "\x1b[15~", 0},
-      {"Escape alone", "\x1b", 0},
-      {"a letter", "q", 0},
-      {"an answer cut short", "\x1b[?62;4", 0},
-      {"a string cut short", "\x1b_Gi=31;OK", 0},
+      {"Device Attributes with sixels", "\x1b[?62;4;22cq", {"\x1b[?62;4;22c"}, "q"},
+      {"Device Attributes without the question mark", "\x1b[1;2c", {"\x1b[1;2c"}, ""},
+      {"kitty's graphics answer", "\x1b_Gi=31;OK\x1b\\x", {"\x1b_Gi=31;OK\x1b\\"}, "x"},
+      {"a string ended by BEL", "\x1b]11;rgb:0/0/0\x07", {"\x1b]11;rgb:0/0/0\x07"}, ""},
+      {"the sixel geometry report", "\x1b[?2;0;1000;1000S", {"\x1b[?2;0;1000;1000S"}, ""},
+      {"the cell size report", "\x1b[6;20;10t", {"\x1b[6;20;10t"}, ""},
+      {"an arrow key", "\x1b[A", {}, "\x1b[A"},
+      {"an arrow key in application mode", "\x1bOA", {}, "\x1bOA"},
+      {"a function key", "\x1b[15~", {}, "\x1b[15~"},
+      {"a letter", "q", {}, "q"},
+      {"an answer cut short", "\x1b[?62;4", {}, ""},
+      {"a string cut short", "\x1b_Gi=31;OK", {}, ""},
   };
   for (const InputCase& c : cases) {
-    EXPECT_EQ(
-        terminal_answer_length(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
-        c.answer_length)
-        << c.what;
+    reset_terminal_input();
+    std::vector<std::string> answers;
+    EXPECT_FALSE(terminal_sort_input(c.bytes, &answers)) << c.what;
+    EXPECT_EQ(answers, c.answers) << c.what;
+    EXPECT_EQ(typed_ahead(), c.keys) << c.what;
   }
+  reset_terminal_input();
+}
+
+TEST(TerminalInput, AnAnswerBegunInOneReadIsNoKeyInTheNext) {
+  reset_terminal_input();
+  std::vector<std::string> answers;
+  EXPECT_FALSE(terminal_sort_input("\x1b_Gi=31;", &answers));
+  EXPECT_FALSE(terminal_sort_input("OK, q and more", &answers));
+  EXPECT_FALSE(terminal_sort_input("\x1b\\q", &answers));
+  EXPECT_EQ(answers, std::vector<std::string>{"\x1b_Gi=31;OK, q and more\x1b\\"});
+  EXPECT_EQ(typed_ahead(), "q");
+  reset_terminal_input();
+}
+
+TEST(TerminalInput, EndlessInputKeepsAFewKeysAtMost) {
+  reset_terminal_input();
+  const std::string letters(100'000, 'a');
+  EXPECT_FALSE(terminal_sort_input(letters, nullptr));
+  EXPECT_LE(typed_ahead().size(), 64u);
+  reset_terminal_input();
 }
 
 }  // namespace

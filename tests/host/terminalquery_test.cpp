@@ -1,12 +1,16 @@
 #include "host/terminalquery.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
+
+#include "host/terminal.h"
 
 namespace {
 
@@ -38,8 +42,10 @@ TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
       {"the class is not an attribute", "\x1b[?4c", false, false, true, 0, 0},
       {"no answer", "", false, false, false, 0, 0},
       {"keys and broken sequences around the answer",
-       std::string("q\x1b[A\x1bOP\x1b_Gi=31;O") + kXtermAnswer + "\x1b[6;x;9t", false, true, true,
+       std::string("q\x1b[A\x1bOP") + kXtermAnswer + "\x1b[6;x;9t\x1b_Gi=31;O", false, true, true,
        0, 0},
+      {"a string cut short holds what follows", std::string("\x1b_Gi=31;O") + kXtermAnswer, false,
+       false, false, 0, 0},
       {"garbage only", std::string("\x00\xff\x1b\x1b[\x1b[?\x1b_G", 11), false, false, false, 0, 0},
   };
   for (const AnswerCase& c : cases) {
@@ -51,6 +57,24 @@ TEST(TerminalQuery, AnswersAreReadFromRecordedBytes) {
     EXPECT_EQ(answers.cell_height_px, c.cell_height_px) << c.name;
     EXPECT_EQ(answers.sixel_width_px, c.sixel_width_px) << c.name;
     EXPECT_EQ(answers.sixel_height_px, c.sixel_height_px) << c.name;
+  }
+}
+
+// VTE answers the text area's size and not the cell's; mlterm both.
+TEST(TerminalQuery, TheTextAreaIsReadBesideTheCell) {
+  const TerminalAnswers vte = parse_terminal_answers("\x1b[4;570;1000t\x1b[?65;1;9c");
+  EXPECT_EQ(vte.text_width_px, 1000);
+  EXPECT_EQ(vte.text_height_px, 570);
+  EXPECT_EQ(vte.cell_width_px, 0);
+  const TerminalAnswers mlterm = parse_terminal_answers("\x1b[6;19;10t\x1b[4;570;1000t\x1b[?63;4c");
+  EXPECT_EQ(mlterm.cell_width_px, 10);
+  EXPECT_EQ(mlterm.cell_height_px, 19);
+  EXPECT_EQ(mlterm.text_width_px, 1000);
+  for (const char* broken :
+       {"\x1b[4;570t", "\x1b[4;0;1000t", "\x1b[4;570;1000;1t", "\x1b[8;30;100t"}) {
+    const TerminalAnswers answers = parse_terminal_answers(broken);
+    EXPECT_EQ(answers.text_width_px, 0) << broken;
+    EXPECT_EQ(answers.cell_width_px, 0) << broken;
   }
 }
 
@@ -73,9 +97,12 @@ TEST(TerminalQuery, AnAnswerCutShortIsNotTakenUntilItIsWhole) {
 
 TEST(TerminalQuery, DeviceAttributesAreAskedLastAndOnlyWhatIsAllowed) {
   EXPECT_EQ(terminal_query_text({false, false, false}), "\x1b[c");
-  EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[c");
+  EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[14t\x1b[c");
   EXPECT_EQ(terminal_query_text({true, true, true}),
-            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[c");
+            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[?2;1;0S\x1b[c");
+  // Through tmux's passthrough, every ESC doubled.
+  EXPECT_EQ(terminal_query_text({false, true, false, true}),
+            "\x1bPtmux;\x1b\x1b[16t\x1b\x1b[14t\x1b\x1b[c\x1b\\");
 }
 
 // A pseudo-terminal whose far end plays the terminal.
@@ -134,6 +161,72 @@ TEST(TerminalQuery, ATerminalThatSaysNothingGivesNoAnswers) {
   EXPECT_FALSE(answers.attributes_seen);
   EXPECT_FALSE(answers.kitty_images);
   EXPECT_FALSE(answers.sixels);
+}
+
+// Over a slow link the answers come long after the questions; Device Attributes still end the
+// wait, and everything before them counts.
+TEST(TerminalQuery, AnswersThatComeLateOverASlowLinkStillCount) {
+  reset_terminal_input();
+  Pty pty;
+  const TerminalQuestions questions{true, false, true};
+  std::thread terminal([&] {
+    read_query(pty.terminal_side, terminal_query_text(questions).size());
+    ::usleep(400'000);
+    const std::string answers = std::string(kXtermGeometry) + kXtermAnswer;
+    EXPECT_GT(::write(pty.terminal_side, answers.data(), answers.size()), 0);
+  });
+  const TerminalAnswers answers = ask_terminal(pty.program_side, pty.program_side, questions);
+  terminal.join();
+  EXPECT_TRUE(answers.attributes_seen);
+  EXPECT_TRUE(answers.sixels);
+  EXPECT_EQ(answers.sixel_width_px, 480);
+  reset_terminal_input();
+}
+
+// A broken or hostile terminal: the wait still ends, what it sent is no key, and its answers
+// tell nothing beyond what they hold.
+TEST(TerminalQuery, EndlessOrHugeAnswersEndTheWaitAndAreNoKeys) {
+  const std::string megabyte = "\x1b[?" + std::string(1 << 20, '4') + "c";
+  const std::string laden = "\x1b_Gi=31;\x1b[2J\x1b]52;c;eA==\x07OK\x1b\\";
+  struct HostileCase {
+    const char* what;
+    std::string answer;
+    bool endless;
+    bool attributes_seen;
+  };
+  const HostileCase cases[] = {
+      {"a string that never ends", "\x1b_Gi=31;OK", true, false},
+      {"a megabyte answer, then Device Attributes", megabyte + kTmuxAnswer, false, true},
+      {"escape sequences inside the kitty answer", laden + kTmuxAnswer, false, true},
+  };
+  for (const HostileCase& c : cases) {
+    reset_terminal_input();
+    Pty pty;
+    ASSERT_EQ(::fcntl(pty.terminal_side, F_SETFL, O_NONBLOCK), 0);
+    std::atomic<bool> asked{false};
+    std::thread terminal([&] {
+      read_query(pty.terminal_side, 1);
+      std::string_view left = c.answer;
+      const std::string endless(4096, 'q');
+      while (!asked) {
+        if (left.empty() && !c.endless) break;
+        const std::string_view now = left.empty() ? std::string_view(endless) : left;
+        const ssize_t written = ::write(pty.terminal_side, now.data(), now.size());
+        if (written > 0 && !left.empty()) left.remove_prefix(static_cast<std::size_t>(written));
+        if (written <= 0) ::usleep(1000);
+      }
+    });
+    const TerminalAnswers answers =
+        ask_terminal(pty.program_side, pty.program_side, {true, false, false});
+    asked = true;
+    terminal.join();
+    EXPECT_EQ(answers.attributes_seen, c.attributes_seen) << c.what;
+    EXPECT_FALSE(answers.kitty_images) << c.what;
+    EXPECT_FALSE(answers.sixels) << c.what;
+    uint8_t key = 0;
+    EXPECT_FALSE(terminal_take_typed_ahead(&key)) << c.what << ": took " << key;
+  }
+  reset_terminal_input();
 }
 
 }  // namespace

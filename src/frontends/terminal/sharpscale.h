@@ -26,9 +26,11 @@ struct ImagePlacement {
 // The image for a cell area of columns by rows cells of cell_width_px by cell_height_px: the
 // whole area, or where that is larger than most_width_px by most_height_px, the cells around
 // a picture as large as fits within that, so that the picture is centred in the area within
-// a pixel either way.
+// a pixel either way. With last_row_kept the image stays off the last row (where drawing it
+// would scroll the screen) and the picture, still centred in the whole area, as far off the
+// first.
 ImagePlacement place_picture(int columns, int rows, int cell_width_px, int cell_height_px,
-                             int most_width_px, int most_height_px);
+                             int most_width_px, int most_height_px, bool last_row_kept);
 
 // One display colour (0..15) per device pixel, row by row.
 struct IndexedImage {

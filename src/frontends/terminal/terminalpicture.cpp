@@ -19,7 +19,10 @@
 #include "frontends/terminal/indexedpng.h"
 #include "frontends/terminal/sharpscale.h"
 #include "frontends/terminal/sixelimage.h"
+#include "frontends/terminal/symbolpicture.h"
 #include "host/chafalibrary.h"
+#include "host/multiplexer.h"
+#include "host/problems.h"
 #include "host/terminal.h"
 #include "machine/videomemory.h"
 
@@ -53,7 +56,6 @@ ChafaTermInfo* detected_info(const char* const* envp) {
 struct PictureState {
   bool active = false;
   PictureMode mode{PictureKind::kSymbols, PictureColors::k16};
-  ChafaTermInfo* info = nullptr;  // the detected description, its gaps filled for printing
   std::array<uint8_t, kVideoMemoryBytes> drawn{};
   bool drawn_valid = false;
   CellSize drawn_size{};
@@ -61,6 +63,9 @@ struct PictureState {
   bool asked = false;  // the terminal is asked once a run
   TerminalAnswers answers;
   bool answers_may_come_late = false;  // the wait ended before the last answer
+  bool passthrough = false;         // inside tmux, which passes images on to the terminal outside
+  bool focus_reported = false;      // tmux tells when the pane is shown again
+  int pane_top = 0, pane_left = 0;  // the pane on the terminal outside tmux
 };
 
 PictureState state;
@@ -114,86 +119,52 @@ bool input_is_picture_terminal() {
 }
 
 void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
-  if (state.asked || asked != TerminalChoice::kAuto) return;
+  if (state.asked) return;
   state.asked = true;
+  state.passthrough =
+      asked != TerminalChoice::kSymbols && inside_tmux(envp) && tmux_allows_passthrough(envp);
+  if (asked != TerminalChoice::kAuto) return;
   winsize ws{};
   const bool pixel_size_known = window_size(&ws) && ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
   TerminalQuestions questions{};
-  if (!questions_for(envp, pixel_size_known, &questions) || !input_is_picture_terminal()) return;
+  if (!questions_for(envp, pixel_size_known, state.passthrough, &questions) ||
+      !input_is_picture_terminal()) {
+    return;
+  }
   state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(), questions);
   state.answers_may_come_late = !state.answers.attributes_seen;
-}
-
-// The screen stretched to 640 by 480 RGBA, rows repeated nearest first.
-std::vector<uint8_t> shown_pixels() {
-  const std::vector<uint8_t> rgb = screen_rgb(video_memory);
-  std::vector<uint8_t> rgba(static_cast<std::size_t>(kShownWidth) * kShownHeight * 4);
-  for (int y = 0; y < kShownHeight; ++y) {
-    const uint8_t* source =
-        &rgb[static_cast<std::size_t>(y * kScreenRows / kShownHeight) * kScreenColumns * 3];
-    uint8_t* out = &rgba[static_cast<std::size_t>(y) * kShownWidth * 4];
-    for (int x = 0; x < kShownWidth; ++x) {
-      out[4 * x] = source[3 * x];
-      out[4 * x + 1] = source[3 * x + 1];
-      out[4 * x + 2] = source[3 * x + 2];
-      out[4 * x + 3] = 255;
-    }
+  // A terminal that tells only its text area (VTE): the cell is that over the cells now, and
+  // stays so however the window is resized.
+  if (state.answers.cell_width_px == 0 && state.answers.text_width_px > 0 && window_size(&ws) &&
+      state.answers.text_width_px >= ws.ws_col && state.answers.text_height_px >= ws.ws_row) {
+    state.answers.cell_width_px = state.answers.text_width_px / ws.ws_col;
+    state.answers.cell_height_px = state.answers.text_height_px / ws.ws_row;
   }
-  return rgba;
 }
 
-ChafaCanvasMode canvas_mode(PictureColors colors) {
-  switch (colors) {
-    case PictureColors::kTrueColor:
-      return CHAFA_CANVAS_MODE_TRUECOLOR;
-    case PictureColors::k256:
-      return CHAFA_CANVAS_MODE_INDEXED_256;
-    case PictureColors::k16:
-      break;
-  }
-  return CHAFA_CANVAS_MODE_INDEXED_16;
-}
-
-// Without libchafa there is nothing to draw symbols with, and the screen stays blank.
+// The picture as large as fits the cells at 4:3, centred, the rest black. Without libchafa the
+// colours are the terminal's own 16.
 void draw_symbols(const CellSize& size) {
-  if (!load_chafa_library()) return;
-  int width = std::min(size.columns, kMostSymbolColumns);
-  int height = std::min(size.rows, kMostSymbolRows);
-  const float font_ratio =
-      static_cast<float>(size.cell_width_px) / static_cast<float>(size.cell_height_px);
-  chafa.calc_canvas_geometry(kShownWidth, kShownHeight, &width, &height, font_ratio, TRUE, FALSE);
-
-  ChafaCanvasConfig* config = chafa.canvas_config_new();
-  chafa.canvas_config_set_geometry(config, width, height);
-  chafa.canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
-  chafa.canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-  chafa.canvas_config_set_canvas_mode(config, canvas_mode(state.mode.colors));
-  // With 16 colours the display colours map exactly only without chafa's own adjustments.
-  if (state.mode.colors == PictureColors::k16) {
-    chafa.canvas_config_set_preprocessing_enabled(config, FALSE);
+  const int area_columns = std::min(size.columns, kMostSymbolColumns);
+  const int area_rows = std::min(size.rows, kMostSymbolRows);
+  // 4:3 in pixels: columns * cell width * 3 = rows * cell height * 4.
+  int columns = area_columns;
+  int rows = static_cast<int>(
+      (int64_t{columns} * size.cell_width_px * 3 + int64_t{size.cell_height_px} * 2) /
+      (int64_t{size.cell_height_px} * 4));
+  if (rows > area_rows) {
+    rows = area_rows;
+    columns = static_cast<int>(
+        (int64_t{rows} * size.cell_height_px * 4 + int64_t{size.cell_width_px} * 3 / 2) /
+        (int64_t{size.cell_width_px} * 3));
+    columns = std::min(columns, area_columns);
   }
-  ChafaCanvas* canvas = chafa.canvas_new(config);
-  const std::vector<uint8_t> pixels = shown_pixels();
-  chafa.canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), kShownWidth,
-                               kShownHeight, kShownWidth * 4);
-  GString* printed = chafa.canvas_print(canvas, state.info);
-
-  // Row by row, each placed, so that the picture can sit in the middle.
-  const int top = (size.rows - height) / 2;
-  const int left = (size.columns - width) / 2;
-  const std::string_view text(printed->str, printed->len);
-  std::size_t start = 0;
-  for (int row = 0; row < height && start <= text.size(); ++row) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    terminal_text_cursor(top + row, left);
-    terminal_write(text.data() + start, end - start);
-    start = end + 1;
-  }
-  terminal_reset_attributes();
-  chafa.string_free(printed, TRUE);
-  chafa.canvas_unref(canvas);
-  chafa.canvas_config_unref(config);
+  rows = std::max(rows, 1);
+  columns = std::max(columns, 1);
+  const std::vector<SymbolCell> cells = symbol_cells(video_memory, columns, rows);
+  const std::string text =
+      symbol_picture_text(cells, columns, rows, area_columns, area_rows, state.mode.colors);
+  terminal_write(text.data(), text.size());
 }
 
 int cells_for(int pixels, int cell_px) {
@@ -201,10 +172,12 @@ int cells_for(int pixels, int cell_px) {
 }
 
 // The cell area as one image in device pixels (where the terminal takes images that large),
-// the picture sharp and centred in it, black around; it keeps off the last row, so that the
-// terminal never scrolls under it.
+// the picture sharp and centred in it, black around. kitty images leave the cursor where it
+// is and take every row; after a sixel or iTerm2 image the cursor goes below it, and xterm
+// scrolls the screen for a sixel image on the last row even in the mode that leaves the
+// cursor to its right, so those keep off the last row.
 void draw_image(const CellSize& size) {
-  const int rows = std::max(1, size.rows - 1);
+  const bool last_row_kept = state.mode.kind != PictureKind::kKitty;
   int most_width_px = kMostImagePixels;
   int most_height_px = kMostImagePixels;
   // xterm draws nothing of a sixel image larger than its limit.
@@ -212,8 +185,9 @@ void draw_image(const CellSize& size) {
     most_width_px = std::min(most_width_px, state.answers.sixel_width_px);
     most_height_px = std::min(most_height_px, state.answers.sixel_height_px);
   }
-  const ImagePlacement placement = place_picture(
-      size.columns, rows, size.cell_width_px, size.cell_height_px, most_width_px, most_height_px);
+  const ImagePlacement placement =
+      place_picture(size.columns, size.rows, size.cell_width_px, size.cell_height_px, most_width_px,
+                    most_height_px, last_row_kept);
   const IndexedImage image =
       sharp_screen_image(video_memory, placement.width_px, placement.height_px, placement.box);
   const int image_columns = cells_for(placement.width_px, size.cell_width_px);
@@ -226,8 +200,34 @@ void draw_image(const CellSize& size) {
   } else {
     sequence = sixel_image_sequence(image);
   }
+  if (state.passthrough) {
+    char place[32];
+    std::snprintf(place, sizeof place, "\x1b[%d;%dH", state.pane_top + placement.row + 1,
+                  state.pane_left + placement.column + 1);
+    sequence = tmux_passthrough(place + sequence);
+  }
   terminal_text_cursor(placement.row, placement.column);
   terminal_write(sequence.data(), sequence.size());
+}
+
+// Every cell black, whatever the terminal's own background, so that nothing of it shows
+// around an image that is smaller than the cell area or drawn in bands.
+void clear_to_black(const CellSize& size) {
+  const std::string text = black_area_text(size.columns, size.rows, state.mode.colors);
+  terminal_write(text.data(), text.size());
+}
+
+// After a resize: the terminal is asked again, as at the start, how large a sixel image it
+// takes; a terminal that does not say keeps the limit it had.
+void ask_sixel_geometry_again() {
+  if (!input_is_picture_terminal()) return;
+  const TerminalAnswers answers = ask_terminal(
+      STDIN_FILENO, terminal_output_fd(), TerminalQuestions{false, false, true, state.passthrough});
+  if (answers.sixel_width_px > 0) {
+    state.answers.sixel_width_px = answers.sixel_width_px;
+    state.answers.sixel_height_px = answers.sixel_height_px;
+  }
+  if (!answers.attributes_seen) state.answers_may_come_late = true;
 }
 
 void draw_if_changed() {
@@ -239,7 +239,18 @@ void draw_if_changed() {
                             size.cell_height_px != state.drawn_size.cell_height_px;
   if (state.drawn_valid && !size_changed && state.drawn == video_memory) return;
   const int64_t started_ns = monotonic_ns();
-  if (size_changed) terminal_text_clear();
+  if (size_changed) {
+    // The largest sixel image may have changed with the window.
+    if (resized && state.mode.kind == PictureKind::kSixel && state.answers.sixel_width_px > 0) {
+      ask_sixel_geometry_again();
+    }
+    if (state.mode.kind != PictureKind::kSymbols) clear_to_black(size);
+    // A pane may move when another beside it is resized.
+    if (state.passthrough &&
+        !tmux_pane_position(settings_environment, &state.pane_top, &state.pane_left)) {
+      state.pane_top = state.pane_left = 0;
+    }
+  }
   resized = 0;
   if (state.mode.kind == PictureKind::kSymbols) {
     draw_symbols(size);
@@ -260,11 +271,21 @@ bool inside_multiplexer(const char* const* envp) {
          term.starts_with("tmux") || term.starts_with("screen");
 }
 
-bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions) {
+bool inside_tmux(const char* const* envp) {
+  // screen started inside tmux keeps TMUX but passes nothing on.
+  return lookup(envp, "TMUX") != nullptr && lookup(envp, "STY") == nullptr;
+}
+
+bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
+                   TerminalQuestions* questions) {
   if (std::string_view(environment_value(envp, "TERM")) == "dumb") return false;
-  const bool multiplexer = inside_multiplexer(envp);
-  *questions = {!multiplexer, !multiplexer && !pixel_size_known, !multiplexer};
+  const bool outside = !inside_multiplexer(envp) || passthrough;
+  *questions = {outside, outside && !pixel_size_known, outside, passthrough};
   return true;
+}
+
+bool images_pass(const char* const* envp, bool passthrough) {
+  return !inside_multiplexer(envp) || passthrough;
 }
 
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
@@ -279,6 +300,9 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
   } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) {
     mode.colors = PictureColors::k256;
   }
+  // GNU screen shows no true colour, whatever its description says.
+  const bool screen = inside_multiplexer(envp) && !inside_tmux(envp);
+  if (screen && mode.colors == PictureColors::kTrueColor) mode.colors = PictureColors::k256;
   switch (asked) {
     case TerminalChoice::kKitty:
       mode.kind = PictureKind::kKitty;
@@ -292,9 +316,16 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
     case TerminalChoice::kSymbols:
       break;
     case TerminalChoice::kAuto:
-      if (answers.kitty_images || has(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+      // A terminal that answered says itself what it shows, whatever TERM claims.
+      if (answers.attributes_seen) {
+        if (answers.kitty_images) {
+          mode.kind = PictureKind::kKitty;
+        } else if (answers.sixels) {
+          mode.kind = PictureKind::kSixel;
+        }
+      } else if (has(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
         mode.kind = PictureKind::kKitty;
-      } else if (answers.sixels || has(CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+      } else if (has(CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
         mode.kind = PictureKind::kSixel;
       }
       break;
@@ -311,14 +342,18 @@ int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   ask_terminal_once(envp, asked);
   state.mode = choose_picture_mode(envp, asked, state.answers);
-  if (state.info != nullptr) chafa.term_info_unref(state.info);
-  // Print with the detected description, its missing sequences filled in from chafa's fallback.
-  state.info = detected_info(envp);
-  if (state.info != nullptr) {
-    ChafaTermInfo* fallback = chafa.term_db_get_fallback_info(chafa.term_db_get_default());
-    chafa.term_info_supplement(state.info, fallback);
-    chafa.term_info_unref(fallback);
+  if (state.mode.kind != PictureKind::kSymbols && !images_pass(envp, state.passthrough)) {
+    if (asked != TerminalChoice::kAuto) {
+      report_problem(inside_tmux(envp)
+                         ? "tavik: images cannot pass through tmux while its allow-passthrough "
+                           "is off: drawn in symbols"
+                         : "tavik: images cannot pass through screen: drawn in symbols");
+    }
+    state.mode.kind = PictureKind::kSymbols;
   }
+  // tmux redraws a pane that is shown again in text alone: it says when, and the image follows.
+  state.focus_reported = state.passthrough && state.mode.kind != PictureKind::kSymbols;
+  if (state.focus_reported) terminal_report_focus(true);
   state.drawn_valid = false;
   state.drawn_size = {};
   state.next_draw_ns = 0;
@@ -335,19 +370,18 @@ void terminal_picture_draw_complete() {
 
 void terminal_picture_end() {
   if (state.active && state.drawn_valid && state.mode.kind == PictureKind::kKitty) {
-    const std::string deletion = kitty_delete_sequence(kKittyImageId);
+    std::string deletion = kitty_delete_sequence(kKittyImageId);
+    if (state.passthrough) deletion = tmux_passthrough(deletion);
     terminal_write(deletion.data(), deletion.size());
   }
+  if (state.focus_reported) terminal_report_focus(false);
+  state.focus_reported = false;
   // Answers that came after the wait must not reach the shell.
   if (state.answers_may_come_late) {
     ::tcflush(STDIN_FILENO, TCIFLUSH);
     state.answers_may_come_late = false;
   }
   state.active = false;
-  if (state.info != nullptr) {
-    chafa.term_info_unref(state.info);
-    state.info = nullptr;
-  }
 }
 
 void terminal_picture_resized() {

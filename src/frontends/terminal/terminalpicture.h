@@ -1,34 +1,45 @@
 // The graphics screen drawn in the terminal: as an image in the display colours where the
-// terminal shows one (kitty, sixels, iTerm2), else as coloured Unicode symbols with libchafa.
+// terminal shows one (kitty, sixels, iTerm2), else as block and sextant symbols in them.
 #pragma once
 
 #include <cstdint>
 
+#include "frontends/terminal/symbolpicture.h"
 #include "host/settings.h"
 #include "host/terminalquery.h"
 
 enum class PictureKind { kKitty, kSixel, kIterm, kSymbols };
-enum class PictureColors { kTrueColor, k256, k16 };
 
 struct PictureMode {
   PictureKind kind;
   PictureColors colors;
 };
 
-// What to draw with. A kind named in TAVIK_TERMINAL is used as it is; otherwise what the
-// terminal answered decides (kitty images, then sixels), and failing that its description in
-// envp (TERM, COLORTERM and the like). iTerm2 images are used only when asked for. Without
-// libchafa there is no description: the answers decide, in 16 colours, and symbols draw nothing.
+// What to draw with. A kind named in TAVIK_TERMINAL is used as it is; otherwise, when the
+// terminal answered Device Attributes, its answers alone decide (kitty images, then sixels),
+// and failing an answer its description in envp (TERM, COLORTERM and the like). iTerm2 images
+// are used only when asked for. Without libchafa there is no description: the answers decide,
+// and symbols are drawn in the terminal's 16 colours.
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
                                 const TerminalAnswers& answers);
 
 // Whether envp says that the program runs inside tmux or screen.
 bool inside_multiplexer(const char* const* envp);
 
+// Whether envp says that the program runs inside tmux (and not in screen inside it), which can
+// be asked about itself.
+bool inside_tmux(const char* const* envp);
+
 // What may be asked of the terminal that envp describes: false when nothing (TERM=dumb).
-// tmux and screen answer Device Attributes themselves and pass nothing else on; the cell size
-// is asked only when the window size does not tell it.
-bool questions_for(const char* const* envp, bool pixel_size_known, TerminalQuestions* questions);
+// tmux and screen answer Device Attributes themselves and pass nothing else on, unless tmux
+// passes sequences through, when the terminal outside is asked everything through it; the
+// cell size is asked only when the window size does not tell it.
+bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
+                   TerminalQuestions* questions);
+
+// Whether images reach the terminal: outside a multiplexer, or through tmux's passthrough.
+// Elsewhere the picture is drawn in symbols, and a mode that asked for images says so.
+bool images_pass(const char* const* envp, bool passthrough);
 
 // While a picture decodes, the next redraw may start this long after the last one started:
 // at most ten redraws a second, and however large the terminal, redrawing takes at most a

@@ -1,5 +1,5 @@
 // The images that go to terminals: the sharp 4:3 scaling, the palette PNG, sixels and the
-// kitty and iTerm2 sequences that carry them.
+// kitty and iTerm2 sequences that carry them; the symbols that stand in for them.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sixel.h>
@@ -15,6 +15,7 @@
 #include "frontends/terminal/indexedpng.h"
 #include "frontends/terminal/sharpscale.h"
 #include "frontends/terminal/sixelimage.h"
+#include "frontends/terminal/symbolpicture.h"
 #include "machine/palette.h"
 
 namespace {
@@ -77,18 +78,24 @@ TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
 TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
   struct PlacementCase {
     int columns, rows, cell_width_px, cell_height_px, most_width_px, most_height_px;
+    bool last_row_kept;
     ImagePlacement placement;
   };
   const PlacementCase cases[] = {
-      // xterm at 100 by 30 cells; kitty at 100 by 30.
-      {100, 29, 6, 13, 4096, 4096, {0, 0, 600, 377, {48, 0, 503, 377}}},
-      {100, 29, 9, 18, 4096, 4096, {0, 0, 900, 522, {102, 0, 696, 522}}},
-      // xterm at 200 by 75 cells takes sixels of 1000 by 975 pixels at most.
-      {200, 74, 6, 13, 1000, 975, {17, 0, 995, 962, {0, 108, 995, 746}}},
+      // 100 by 29 cells of xterm's and of kitty's size, every row.
+      {100, 29, 6, 13, 4096, 4096, false, {0, 0, 600, 377, {48, 0, 503, 377}}},
+      {100, 29, 9, 18, 4096, 4096, false, {0, 0, 900, 522, {102, 0, 696, 522}}},
+      // kitty at 100 by 30; xterm at 100 by 30, its sixels off the last row, the picture
+      // centred in all 30.
+      {100, 30, 9, 18, 4096, 4096, false, {0, 0, 900, 540, {90, 0, 720, 540}}},
+      {100, 30, 6, 13, 4096, 4096, true, {0, 0, 600, 377, {57, 13, 485, 364}}},
+      // xterm at 200 by 74 cells takes sixels of 1000 by 975 pixels at most.
+      {200, 74, 6, 13, 1000, 975, false, {17, 0, 995, 962, {0, 108, 995, 746}}},
+      {200, 75, 6, 13, 1000, 975, true, {17, 0, 995, 962, {0, 114, 995, 746}}},
   };
   for (const PlacementCase& c : cases) {
     const ImagePlacement p = place_picture(c.columns, c.rows, c.cell_width_px, c.cell_height_px,
-                                           c.most_width_px, c.most_height_px);
+                                           c.most_width_px, c.most_height_px, c.last_row_kept);
     const ImagePlacement& e = c.placement;
     EXPECT_EQ(std::vector({p.column, p.row, p.width_px, p.height_px, p.box.left, p.box.top,
                            p.box.width, p.box.height}),
@@ -98,9 +105,14 @@ TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
   }
   for (int columns = 1; columns < 400; columns += 9) {
     for (int rows = 1; rows < 150; rows += 7) {
-      for (const int most_px : {300, 1000, 4096}) {
-        const ImagePlacement p = place_picture(columns, rows, 7, 15, most_px, most_px);
+      for (const auto& [most_px, last_row_kept] :
+           {std::pair{300, false}, {1000, false}, {4096, false}, {1000, true}, {4096, true}}) {
+        const ImagePlacement p =
+            place_picture(columns, rows, 7, 15, most_px, most_px, last_row_kept);
         const int area_width_px = columns * 7, area_height_px = rows * 15;
+        if (last_row_kept && rows > 2) {
+          ASSERT_LE(p.row * 15 + p.height_px, area_height_px - 15) << columns << "x" << rows;
+        }
         ASSERT_LE(p.width_px, std::min(most_px, area_width_px));
         ASSERT_LE(p.height_px, std::min(most_px, area_height_px));
         ASSERT_LE(p.box.left + p.box.width, p.width_px);
@@ -261,6 +273,125 @@ TEST(ImageSequences, KittyImagesGoInChunksUnderOneIdWithoutAnswers) {
 TEST(ImageSequences, ItermImagesAreStretchedOverTheirCells) {
   EXPECT_EQ(iterm_image_sequence("foo", 80, 23),
             "\x1b]1337;File=inline=1;size=3;width=80;height=23;preserveAspectRatio=0:Zm9v\a");
+}
+
+VideoMemory screen_of(uint8_t color) {
+  VideoMemory memory{};
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) set_screen_pixel(&memory, column, row, color);
+  }
+  return memory;
+}
+
+TEST(SymbolPicture, ACellOfOneColourIsABlankInIt) {
+  for (uint8_t color = 0; color < 16; ++color) {
+    for (const SymbolCell& cell : symbol_cells(screen_of(color), 7, 5)) {
+      EXPECT_EQ(cell.mask, 0) << int{color};
+      EXPECT_EQ(cell.background, color);
+    }
+  }
+}
+
+// Cells of 10 by 10 screen pixels, on blue: a red band over the top third of the first row of
+// cells, a light green column over the left half of the first column, a white dot too small to
+// be more than the part it falls in.
+TEST(SymbolPicture, EachCellShowsItsPixelsInTwoOfTheirOwnColours) {
+  VideoMemory memory = screen_of(1);
+  for (int column = 10; column < 640; ++column) {
+    for (int row = 0; row < 3; ++row) set_screen_pixel(&memory, column, row, 4);
+  }
+  for (int row = 10; row < 200; ++row) {
+    for (int column = 0; column < 5; ++column) set_screen_pixel(&memory, column, row, 10);
+  }
+  set_screen_pixel(&memory, 15, 15, 15);
+  const std::vector<SymbolCell> cells = symbol_cells(memory, 64, 20);
+  const SymbolCell& band = cells[5];
+  EXPECT_EQ(symbol_text(band.mask), "\U0001FB02");  // the top third
+  EXPECT_EQ(band.foreground, 4);
+  EXPECT_EQ(band.background, 1);
+  const SymbolCell& column = cells[64 * 5];
+  EXPECT_EQ(symbol_text(column.mask), "\u258C");  // the left half
+  EXPECT_EQ(column.foreground, 10);
+  EXPECT_EQ(column.background, 1);
+  const SymbolCell& dot = cells[64 + 1];
+  EXPECT_EQ(dot.background, 1);
+  EXPECT_TRUE(dot.mask == 0 || dot.foreground == 15);
+  const SymbolCell& plain = cells[64 * 10 + 10];
+  EXPECT_EQ(plain.mask, 0);
+  EXPECT_EQ(plain.background, 1);
+}
+
+TEST(SymbolPicture, EveryMaskHasItsComplementAndOneSymbolOfBlocksOrSextants) {
+  const std::vector<SymbolMask>& masks = symbol_masks();
+  const std::set<SymbolMask> unique(masks.begin(), masks.end());
+  EXPECT_EQ(unique.size(), masks.size());
+  EXPECT_EQ(masks.size(), 16u + 60u);
+  for (const SymbolMask mask : masks) {
+    EXPECT_TRUE(unique.count(static_cast<SymbolMask>(~mask & 0xFFF))) << mask;
+    const std::string_view text = symbol_text(mask);
+    // A blank, a block element (U+2580 to U+259F, E2 96 80..9F) or a sextant (U+1FB00 on).
+    const bool blank = text == " ";
+    const bool block = text.size() == 3 && text.substr(0, 2) == "\xE2\x96" &&
+                       static_cast<uint8_t>(text[2]) >= 0x80 &&
+                       static_cast<uint8_t>(text[2]) <= 0x9F;
+    const bool sextant = text.size() == 4 && text.substr(0, 3) == "\xF0\x9F\xAC";
+    EXPECT_TRUE(blank || block || sextant) << mask;
+  }
+}
+
+// Only the 16 display colours reach the terminal, as the colours of its mode, around the
+// picture black; never reverse video.
+TEST(SymbolPicture, OnlyTheDisplayColoursAreSentAndTheMarginsAreBlack) {
+  // Blocks of every colour, their edges across cells.
+  VideoMemory memory{};
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) {
+      set_screen_pixel(&memory, column, row, static_cast<uint8_t>((column / 37 + row / 23) % 16));
+    }
+  }
+  const std::vector<SymbolCell> cells = symbol_cells(memory, 40, 15);
+  std::set<std::string> allowed_true, allowed_256;
+  for (std::size_t color = 0; color < 16; ++color) {
+    const Rgb& rgb = kDisplayColors[color];
+    const std::string values =
+        std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+    allowed_true.insert("38;2;" + values);
+    allowed_true.insert("48;2;" + values);
+    allowed_256.insert("38;5;" + std::to_string(kNearest256[color]));
+    allowed_256.insert("48;5;" + std::to_string(kNearest256[color]));
+  }
+  EXPECT_EQ(kNearest256[1], 19);   // 0, 0, 175
+  EXPECT_EQ(kNearest256[6], 130);  // 175, 95, 0
+  EXPECT_EQ(kNearest256[7], 248);  // grey 168
+  const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (const PictureColors colors :
+       {PictureColors::kTrueColor, PictureColors::k256, PictureColors::k16}) {
+    const std::string text = symbol_picture_text(cells, 40, 15, 50, 17, colors);
+    std::set<std::string> seen;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), sgr);
+         match != std::sregex_iterator(); ++match) {
+      seen.insert((*match)[1]);
+    }
+    EXPECT_GE(seen.size(), 32u);  // every colour in front and behind
+    for (const std::string& codes : seen) {
+      if (codes == "0") continue;  // the closing reset
+      bool allowed = false;
+      if (colors == PictureColors::kTrueColor) allowed = allowed_true.count(codes) > 0;
+      if (colors == PictureColors::k256) allowed = allowed_256.count(codes) > 0;
+      if (colors == PictureColors::k16) {
+        const int code = std::atoi(codes.c_str());
+        allowed = codes.find(';') == std::string::npos &&
+                  ((code >= 30 && code <= 37) || (code >= 40 && code <= 47) ||
+                   (code >= 90 && code <= 97) || (code >= 100 && code <= 107));
+      }
+      EXPECT_TRUE(allowed) << codes;
+    }
+    // The first row is margin: a black background, blanks all along.
+    const std::string black = colors == PictureColors::kTrueColor ? "\x1b[48;2;0;0;0m"
+                              : colors == PictureColors::k256     ? "\x1b[48;5;16m"
+                                                                  : "\x1b[40m";
+    EXPECT_EQ(text.substr(0, 6 + black.size() + 50), "\x1b[1;1H" + black + std::string(50, ' '));
+  }
 }
 
 }  // namespace

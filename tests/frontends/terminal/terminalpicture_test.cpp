@@ -24,6 +24,14 @@ TEST(TerminalPicture, ModeFollowsTheTerminalsDescription) {
        PictureKind::kSymbols,
        PictureColors::kTrueColor},
       {{"TERM=linux"}, TerminalChoice::kAuto, PictureKind::kSymbols, PictureColors::k16},
+      {{"TERM=screen", "STY=123.pts-0.host"},
+       TerminalChoice::kAuto,
+       PictureKind::kSymbols,
+       PictureColors::k256},
+      {{"TERM=screen", "STY=123.pts-0.host", "TMUX=/tmp/tmux-0/default,1,0"},
+       TerminalChoice::kAuto,
+       PictureKind::kSymbols,
+       PictureColors::k256},
       {{"TERM=mlterm"}, TerminalChoice::kAuto, PictureKind::kSixel, PictureColors::k256},
       {{"TERM=tmux-256color"}, TerminalChoice::kSixel, PictureKind::kSixel, PictureColors::k256},
       {{"TERM=xterm-kitty"},
@@ -52,11 +60,12 @@ TerminalAnswers answered(bool kitty_images, bool sixels) {
   return answers;
 }
 
-TEST(TerminalPicture, WhatTheTerminalAnswersComesBeforeItsDescription) {
+TEST(TerminalPicture, ATerminalThatAnsweredDecidesOverItsDescription) {
   const TerminalAnswers kitty = answered(true, false);
   const TerminalAnswers sixels = answered(false, true);
   const TerminalAnswers both = answered(true, true);
   const TerminalAnswers neither = answered(false, false);
+  const TerminalAnswers unanswered;
   struct AnsweredCase {
     const char* term;
     const TerminalAnswers& answers;
@@ -70,11 +79,13 @@ TEST(TerminalPicture, WhatTheTerminalAnswersComesBeforeItsDescription) {
       {"TERM=xterm-256color", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
       {"TERM=xterm", sixels, TerminalChoice::kAuto, PictureKind::kSixel},
       {"TERM=xterm-kitty", kitty, TerminalChoice::kAuto, PictureKind::kKitty},
-      {"TERM=xterm-kitty", neither, TerminalChoice::kAuto, PictureKind::kKitty},
+      {"TERM=xterm-kitty", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
       {"TERM=tmux-256color", sixels, TerminalChoice::kAuto, PictureKind::kSixel},
       {"TERM=tmux-256color", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
       {"TERM=linux", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
-      {"TERM=mlterm", neither, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=mlterm", neither, TerminalChoice::kAuto, PictureKind::kSymbols},
+      {"TERM=mlterm", unanswered, TerminalChoice::kAuto, PictureKind::kSixel},
+      {"TERM=xterm-kitty", unanswered, TerminalChoice::kAuto, PictureKind::kKitty},
       {"TERM=mlterm", kitty, TerminalChoice::kAuto, PictureKind::kKitty},
       {"TERM=xterm-256color", kitty, TerminalChoice::kSymbols, PictureKind::kSymbols},
       {"TERM=xterm-256color", kitty, TerminalChoice::kSixel, PictureKind::kSixel},
@@ -106,25 +117,64 @@ TEST(TerminalPicture, MultiplexersAreKnownByTheirEnvironment) {
 TEST(TerminalPicture, MultiplexersAreAskedOnlyWhatTheyAnswerThemselves) {
   struct QuestionCase {
     std::vector<const char*> environment;
-    bool pixel_size_known;
-    bool asked, kitty_images, cell_size, sixel_geometry;
+    bool pixel_size_known, passthrough;
+    bool asked, kitty_images, cell_size, sixel_geometry, through_tmux;
   };
   const QuestionCase cases[] = {
-      {{"TERM=xterm-256color"}, false, true, true, true, true},
-      {{"TERM=xterm-kitty"}, true, true, true, false, true},
-      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, false, true, false, false, false},
-      {{"TERM=screen"}, false, true, false, false, false},
-      {{"TERM=dumb"}, false, false, false, false, false},
+      {{"TERM=xterm-256color"}, false, false, true, true, true, true, false},
+      {{"TERM=xterm-kitty"}, true, false, true, true, false, true, false},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+       false,
+       false,
+       true,
+       false,
+       false,
+       false,
+       false},
+      // tmux passing sequences through: the terminal outside is asked everything.
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+       false,
+       true,
+       true,
+       true,
+       true,
+       true,
+       true},
+      {{"TERM=screen"}, false, false, true, false, false, false, false},
+      {{"TERM=dumb"}, false, false, false, false, false, false, false},
   };
   for (const QuestionCase& c : cases) {
     std::vector<const char*> environment = c.environment;
     environment.push_back(nullptr);
     TerminalQuestions questions{false, false, false};
-    EXPECT_EQ(questions_for(environment.data(), c.pixel_size_known, &questions), c.asked)
+    EXPECT_EQ(questions_for(environment.data(), c.pixel_size_known, c.passthrough, &questions),
+              c.asked)
         << c.environment[0];
     EXPECT_EQ(questions.kitty_images, c.kitty_images) << c.environment[0];
     EXPECT_EQ(questions.cell_size, c.cell_size) << c.environment[0];
     EXPECT_EQ(questions.sixel_geometry, c.sixel_geometry) << c.environment[0];
+    EXPECT_EQ(questions.through_tmux, c.through_tmux) << c.environment[0];
+  }
+}
+
+TEST(TerminalPicture, ImagesPassOnlyOutsideMultiplexersOrThroughTmux) {
+  const struct {
+    std::vector<const char*> environment;
+    bool passthrough, inside_tmux, images_pass;
+  } cases[] = {
+      {{"TERM=xterm-256color"}, false, false, true},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, false, true, false},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, true, true, true},
+      {{"TERM=screen.xterm-256color", "STY=123.pts-0.host"}, false, false, false},
+      {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0", "STY=123.pts-0.host"}, false, false, false},
+      {{"TERM=tmux-256color"}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> environment = c.environment;
+    environment.push_back(nullptr);
+    EXPECT_EQ(inside_tmux(environment.data()), c.inside_tmux) << c.environment.back();
+    EXPECT_EQ(images_pass(environment.data(), c.passthrough), c.images_pass)
+        << c.environment.back();
   }
 }
 

@@ -1,0 +1,285 @@
+#include "frontends/terminal/symbolpicture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "frontends/screenimage.h"
+#include "machine/palette.h"
+
+namespace {
+
+constexpr int kParts = kSymbolGridColumns * kSymbolGridRows;
+constexpr uint8_t kBlack = 0;
+
+struct Symbol {
+  SymbolMask mask;
+  std::string text;
+};
+
+std::string utf8(uint32_t code_point) {
+  std::string text;
+  if (code_point < 0x80) {
+    text += static_cast<char>(code_point);
+  } else if (code_point < 0x10000) {
+    text += static_cast<char>(0xE0 | code_point >> 12);
+    text += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | code_point >> 18);
+    text += static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
+    text += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return text;
+}
+
+// The grid mask of a symbol made of bands, each band rows_per_band grid rows high and two
+// columns wide; bit band * 2 + column of bands says which show the foreground.
+SymbolMask mask_of_bands(unsigned bands, int rows_per_band) {
+  SymbolMask mask = 0;
+  for (int part = 0; part < kParts; ++part) {
+    const int row = part / kSymbolGridColumns;
+    const int column = part % kSymbolGridColumns;
+    if (bands >> (row / rows_per_band * kSymbolGridColumns + column) & 1) {
+      mask = static_cast<SymbolMask>(mask | 1u << part);
+    }
+  }
+  return mask;
+}
+
+// The blank, the full block, the halves and quadrants (two by two), then the sextants (two by
+// three) that are not among them.
+const std::vector<Symbol>& symbols() {
+  // By quadrant bits: 1 top left, 2 top right, 4 bottom left, 8 bottom right.
+  static constexpr std::array<uint32_t, 16> kQuadrants{
+      0x20,   0x2598, 0x259D, 0x2580, 0x2596, 0x258C, 0x259E, 0x259B,
+      0x2597, 0x259A, 0x2590, 0x259C, 0x2584, 0x2599, 0x259F, 0x2588,
+  };
+  // Sextants 1 to 62 follow each other from U+1FB00, leaving out the two that are half blocks.
+  static constexpr unsigned kLeftHalfSextant = 0b010101, kRightHalfSextant = 0b101010;
+  static const std::vector<Symbol> table = [] {
+    std::vector<Symbol> made;
+    for (unsigned quadrants = 0; quadrants < kQuadrants.size(); ++quadrants) {
+      made.push_back({mask_of_bands(quadrants, 3), utf8(kQuadrants[quadrants])});
+    }
+    uint32_t code_point = 0x1FB00;
+    for (unsigned sextants = 1; sextants < 63; ++sextants) {
+      if (sextants == kLeftHalfSextant || sextants == kRightHalfSextant) continue;
+      made.push_back({mask_of_bands(sextants, 2), utf8(code_point++)});
+    }
+    return made;
+  }();
+  return table;
+}
+
+constexpr int32_t squared_distance(const Rgb& a, const Rgb& b) {
+  const int32_t red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
+  return red * red + green * green + blue * blue;
+}
+
+constexpr std::array<std::array<int32_t, 16>, 16> kDistances = [] {
+  std::array<std::array<int32_t, 16>, 16> distances{};
+  for (std::size_t a = 0; a < 16; ++a) {
+    for (std::size_t b = 0; b < 16; ++b) {
+      distances[a][b] = squared_distance(kDisplayColors[a], kDisplayColors[b]);
+    }
+  }
+  return distances;
+}();
+
+constexpr Rgb colour_of_256(int index) {
+  if (index >= 232) {
+    const auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
+    return {grey, grey, grey};
+  }
+  constexpr std::array<uint8_t, 6> kLevels{0, 95, 135, 175, 215, 255};
+  const int cube = index - 16;
+  return {kLevels[static_cast<std::size_t>(cube / 36)],
+          kLevels[static_cast<std::size_t>(cube / 6 % 6)],
+          kLevels[static_cast<std::size_t>(cube % 6)]};
+}
+
+// The terminal's own 16 colours in ANSI order (red is bit 0, blue bit 2), for a display colour.
+constexpr int ansi_number(uint8_t color) {
+  return (color & 1) << 2 | (color & 2) | (color & 4) >> 2;
+}
+
+void append_color(std::string* text, bool foreground, uint8_t color, PictureColors colors) {
+  char sequence[32];
+  const Rgb& rgb = kDisplayColors[color];
+  switch (colors) {
+    case PictureColors::kTrueColor:
+      std::snprintf(sequence, sizeof sequence, "\x1b[%d;2;%d;%d;%dm", foreground ? 38 : 48, rgb.red,
+                    rgb.green, rgb.blue);
+      break;
+    case PictureColors::k256:
+      std::snprintf(sequence, sizeof sequence, "\x1b[%d;5;%dm", foreground ? 38 : 48,
+                    kNearest256[color]);
+      break;
+    case PictureColors::k16:
+      std::snprintf(sequence, sizeof sequence, "\x1b[%dm",
+                    (foreground ? 30 : 40) + (color >= 8 ? 60 : 0) + ansi_number(color));
+      break;
+  }
+  *text += sequence;
+}
+
+// The symbol and its two colours that show a cell best: the least distance between each pixel's
+// colour and the colour that its part shows.
+SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts) {
+  uint16_t present = 0;
+  for (const auto& part : counts) {
+    for (std::size_t color = 0; color < 16; ++color) {
+      if (part[color] > 0) present = static_cast<uint16_t>(present | 1u << color);
+    }
+  }
+  if ((present & (present - 1)) == 0) {
+    const auto only = static_cast<uint8_t>(present == 0 ? kBlack : __builtin_ctz(present));
+    return {0, only, only};
+  }
+  // What each part costs shown in each colour present.
+  std::array<std::array<int64_t, kParts>, 16> cost{};
+  for (std::size_t shown = 0; shown < 16; ++shown) {
+    if ((present >> shown & 1) == 0) continue;
+    for (std::size_t part = 0; part < kParts; ++part) {
+      int64_t sum = 0;
+      for (std::size_t color = 0; color < 16; ++color) {
+        sum += int64_t{counts[part][color]} * kDistances[color][shown];
+      }
+      cost[shown][part] = sum;
+    }
+  }
+  SymbolCell best{0, kBlack, kBlack};
+  int64_t best_cost = std::numeric_limits<int64_t>::max();
+  for (uint8_t foreground = 0; foreground < 16; ++foreground) {
+    if ((present >> foreground & 1) == 0) continue;
+    for (uint8_t background = 0; background < foreground; ++background) {
+      if ((present >> background & 1) == 0) continue;
+      // Every mask's complement is in the table too, so one order of the pair is enough.
+      for (const Symbol& symbol : symbols()) {
+        int64_t total = 0;
+        for (std::size_t part = 0; part < kParts; ++part) {
+          total += (symbol.mask >> part & 1) != 0 ? cost[foreground][part] : cost[background][part];
+        }
+        if (total < best_cost) {
+          best_cost = total;
+          best = {symbol.mask, foreground, background};
+        }
+      }
+    }
+  }
+  if (best.mask == 0) best.foreground = best.background;
+  return best;
+}
+
+}  // namespace
+
+constexpr std::array<uint8_t, 16> kNearest256Table = [] {
+  std::array<uint8_t, 16> nearest{};
+  for (std::size_t color = 0; color < 16; ++color) {
+    int32_t best = std::numeric_limits<int32_t>::max();
+    for (int index = 16; index < 256; ++index) {
+      const int32_t distance = squared_distance(kDisplayColors[color], colour_of_256(index));
+      if (distance < best) {
+        best = distance;
+        nearest[color] = static_cast<uint8_t>(index);
+      }
+    }
+  }
+  return nearest;
+}();
+const std::array<uint8_t, 16> kNearest256 = kNearest256Table;
+static_assert(kNearest256Table[0] == 16 && kNearest256Table[15] == 231);
+
+std::string_view symbol_text(SymbolMask mask) {
+  for (const Symbol& symbol : symbols()) {
+    if (symbol.mask == mask) return symbol.text;
+  }
+  return " ";
+}
+
+const std::vector<SymbolMask>& symbol_masks() {
+  static const std::vector<SymbolMask> masks = [] {
+    std::vector<SymbolMask> made;
+    for (const Symbol& symbol : symbols()) made.push_back(symbol.mask);
+    return made;
+  }();
+  return masks;
+}
+
+std::vector<SymbolCell> symbol_cells(const VideoMemory& memory, int columns, int rows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  std::vector<uint8_t> screen(static_cast<std::size_t>(kScreenColumns) * kScreenRows);
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      screen[static_cast<std::size_t>(row) * kScreenColumns + column] =
+          screen_color_at(memory, column, row);
+    }
+  }
+  // The screen pixels under each part: those it overlaps, at least one.
+  auto span = [](int part, int parts, int pixels, int* first, int* end) {
+    *first = static_cast<int>(int64_t{part} * pixels / parts);
+    *end = static_cast<int>((int64_t{part + 1} * pixels + parts - 1) / parts);
+    *end = std::max(*end, *first + 1);
+  };
+  std::vector<SymbolCell> cells;
+  cells.reserve(static_cast<std::size_t>(columns) * rows);
+  std::array<std::array<uint16_t, 16>, kParts> counts{};
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      for (int part = 0; part < kParts; ++part) {
+        counts[static_cast<std::size_t>(part)] = {};
+        int x_first = 0, x_end = 0, y_first = 0, y_end = 0;
+        span(column * kSymbolGridColumns + part % kSymbolGridColumns, columns * kSymbolGridColumns,
+             kScreenColumns, &x_first, &x_end);
+        span(row * kSymbolGridRows + part / kSymbolGridColumns, rows * kSymbolGridRows, kScreenRows,
+             &y_first, &y_end);
+        for (int y = y_first; y < y_end; ++y) {
+          for (int x = x_first; x < x_end; ++x) {
+            auto& count = counts[static_cast<std::size_t>(part)]
+                                [screen[static_cast<std::size_t>(y) * kScreenColumns + x]];
+            if (count < std::numeric_limits<uint16_t>::max()) ++count;
+          }
+        }
+      }
+      cells.push_back(best_cell(counts));
+    }
+  }
+  return cells;
+}
+
+std::string symbol_picture_text(const std::vector<SymbolCell>& cells, int columns, int rows,
+                                int area_columns, int area_rows, PictureColors colors) {
+  const int left = (area_columns - columns) / 2;
+  const int top = (area_rows - rows) / 2;
+  const SymbolCell margin{0, kBlack, kBlack};
+  std::string text;
+  for (int y = 0; y < area_rows; ++y) {
+    char place[32];
+    std::snprintf(place, sizeof place, "\x1b[%d;1H", y + 1);
+    text += place;
+    int foreground = -1, background = -1;  // what the terminal has now; unknown at a row's start
+    for (int x = 0; x < area_columns; ++x) {
+      const bool inside = y >= top && y < top + rows && x >= left && x < left + columns;
+      const SymbolCell& cell =
+          inside ? cells[static_cast<std::size_t>(y - top) * columns + (x - left)] : margin;
+      if (cell.background != background) {
+        append_color(&text, false, cell.background, colors);
+        background = cell.background;
+      }
+      if (cell.mask != 0 && cell.foreground != foreground) {
+        append_color(&text, true, cell.foreground, colors);
+        foreground = cell.foreground;
+      }
+      text += symbol_text(cell.mask);
+    }
+  }
+  text += "\x1b[0m";
+  return text;
+}
+
+std::string black_area_text(int area_columns, int area_rows, PictureColors colors) {
+  return symbol_picture_text({}, 0, 0, area_columns, area_rows, colors);
+}

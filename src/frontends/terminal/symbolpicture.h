@@ -1,0 +1,46 @@
+// The graphics screen as coloured text: each cell a block or sextant symbol in two of the 16
+// display colours, the symbol and the two chosen to show the cell's pixels best, so that no
+// colour but the display's own is ever sent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/videomemory.h"
+
+enum class PictureColors { kTrueColor, k256, k16 };
+
+// Each cell's pixels, as the symbols see them: two columns of six rows, so that both the
+// sextants (two by three) and the quadrants and halves (two by two) are whole sets of them. Bit
+// row * 2 + column is set where the symbol shows its foreground.
+inline constexpr int kSymbolGridColumns = 2;
+inline constexpr int kSymbolGridRows = 6;
+using SymbolMask = uint16_t;
+
+struct SymbolCell {
+  SymbolMask mask;  // which parts show the foreground; 0 is a blank in the background
+  uint8_t foreground, background;  // display colours
+};
+
+// The symbol that shows mask, as UTF-8: a blank, a block element or a sextant.
+std::string_view symbol_text(SymbolMask mask);
+// Every mask that some symbol shows.
+const std::vector<SymbolMask>& symbol_masks();
+
+// The screen drawn into columns by rows cells, stretched over all of them.
+std::vector<SymbolCell> symbol_cells(const VideoMemory& memory, int columns, int rows);
+
+// The colour of the 256 that each display colour is sent as: the nearest of the 240 that every
+// such terminal sets alike (the first 16 are the terminal's own choice).
+extern const std::array<uint8_t, 16> kNearest256;
+
+// The text that draws an area of area_columns by area_rows cells from its top left corner: the
+// cells (columns by rows of them) centred in it, black all around, each row placed with the
+// cursor, in the colours that the terminal takes.
+std::string symbol_picture_text(const std::vector<SymbolCell>& cells, int columns, int rows,
+                                int area_columns, int area_rows, PictureColors colors);
+// The same with no picture: every cell of the area black.
+std::string black_area_text(int area_columns, int area_rows, PictureColors colors);
