@@ -55,7 +55,7 @@ void report_screen_desc_failure() {
            std::char_traits<char>::compare(reinterpret_cast<const char*>(file_signature.data()),
                                            text, length) == 0;
   };
-  // A file cut inside its signature: the bytes it has begin the signature.
+  // A file cut inside its signature: the bytes it has (at least "GIF") begin the signature.
   const auto starts_with_part_of = [](const char* text) {
     return std::char_traits<char>::compare(reinterpret_cast<const char*>(file_signature.data()),
                                            text, file_bytes_read) == 0;
