@@ -301,19 +301,20 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {"image 1 has a code size of 12, outside 2 to 9; the rest of the file is not "
                      "shown"}},
-        MessageCase{"RefusedGif89aWithoutGlobalMapHasItsImagesDrawn",
-                    gif89a_without_global_map(),
-                    false,
-                    {"a GIF89a file; Tavik shows GIF87a files, and drew its images without their "
-                     "transparency, delays and loops. To show them as meant, run it with "
-                     "TAVIK_GIF89A=show"}},
+        MessageCase{
+            "RefusedGif89aWithoutGlobalMapHasItsImagesDrawn",
+            gif89a_without_global_map(),
+            false,
+            {"a GIF89a file with transparent pixels; Tavik shows GIF87a files, and drew its "
+             "images without their transparency, delays and loops. To show it, run it with "
+             "TAVIK_GIF89A=show (no GIF87a file shows them so)"}},
         MessageCase{"ShownGif89aWithoutGlobalMap", gif89a_without_global_map(), true, {}},
         // After the refusal the walk reads the global map's first byte, 0, as a separator.
         MessageCase{"RefusedGif89aWithGlobalMap",
                     header('9', 0x81) + kMap4 + image_desc(0) + kTrailerByte,
                     false,
                     {"a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
-                     "TAVIK_GIF89A=show, or convert it: convert 'm.gif' GIF87:out.gif"}},
+                     "TAVIK_GIF89A=show"}},
         MessageCase{"CutInsideTheSignature",
                     {'G', 'I', 'F', '8'},
                     false,
