@@ -27,10 +27,13 @@ uint16_t word_at(const uint8_t* bytes) {
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-// 1 shifted left by the bits per pixel in a 16-bit word: 512 to 16384 for 9 to 14 bits,
-// -32768 for 15 and 0 for 16, when the reserved bit 3 is set.
+// 1 shifted left by the bits per pixel in a 16-bit word. GIF87a reserves bit 3 and it is read
+// as a fourth size bit: 512 to 16384 for 9 to 14 bits, -32768 for 15 and 0 for 16. A GIF89a
+// file uses bit 3 of the screen flags and bit 5 of the image flags as sort flags, and its size
+// is the low three bits alone.
 int16_t color_count(uint8_t flags) {
-  const unsigned bits_per_pixel = (flags & 0x0Fu) + 1;
+  const unsigned size_bits = Gif89aSignatureRead ? 0x07u : 0x0Fu;
+  const unsigned bits_per_pixel = (flags & size_bits) + 1;
   return static_cast<int16_t>(static_cast<uint16_t>(1u << bits_per_pixel));
 }
 

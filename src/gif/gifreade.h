@@ -19,7 +19,9 @@ struct ColorMapEntry {
 static_assert(sizeof(ColorMapEntry) == 3);
 
 // While Gif89aAccepted is set, ReadScreenDesc takes the signature "GIF89a" as it takes
-// "GIF87a", and leaves in Gif89aSignatureRead whether that is the one it read.
+// "GIF87a", and leaves in Gif89aSignatureRead whether that is the one it read. While that is
+// set, both readers take the colour map's size from the low three bits of the flags, as GIF89a
+// defines them.
 extern bool Gif89aAccepted;
 extern bool Gif89aSignatureRead;
 

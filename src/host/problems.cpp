@@ -13,6 +13,11 @@ void report_problem(const std::string& line) {
   }
 }
 
+void replace_problem(const std::string& line, const std::string& replacement) {
+  const auto kept = std::find(problems.begin(), problems.end(), line);
+  if (kept != problems.end()) *kept = replacement;
+}
+
 void print_problems() {
   for (const std::string& line : problems) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);

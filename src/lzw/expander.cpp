@@ -131,7 +131,7 @@ int16_t Decode_Codes(int16_t root_size) {
   bool run_started = false;
   for (;;) {
     const int16_t c = Next_Code();
-    if (c < 0) return kNoMoreCodes;
+    if (c < 0) return Data_Ended ? kEndedAtTerminator : kNoMoreCodes;
     if (c == End_Code) return kImageEnded;
     if (c == Clear_Code) {
       Init_Codes(root_size);
@@ -169,6 +169,10 @@ void Start_Codes() {
   Block_Left = 0;
   Data_Ended = false;
   Window_Data_Bits = 0;
+}
+
+bool Terminator_Read() {
+  return Data_Ended;
 }
 
 int16_t Next_Code() {

@@ -18,6 +18,9 @@ inline constexpr int16_t kNoMoreCodes = -1;  // the data ran out (or a read fail
 inline constexpr int16_t kImageEnded = 0;    // Expand_Data met the end code
 inline constexpr int16_t kNoTableMemory = -2;
 inline constexpr int16_t kBadCodeSize = -3;
+// Expand_Data: the codes ran out at the image's block terminator, before an end code came; the
+// file stands right after the terminator.
+inline constexpr int16_t kEndedAtTerminator = -4;
 
 struct CodeTableEntry {
   uint16_t Prefix;     // the string without its last character
@@ -42,6 +45,9 @@ void Init_Codes(int16_t root_size);
 int16_t Next_Code();
 // Sets the code reader's start state for a new image: the window counts as used.
 void Start_Codes();
+// Whether the current image's block terminator has been read: after it, Next_Code's -1 means
+// that the codes ran out at the terminator, not that the file did.
+bool Terminator_Read();
 // Decodes one image: 0 at its end code, else the reason it stopped.
 [[nodiscard]] int16_t Expand_Data();
 

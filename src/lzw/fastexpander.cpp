@@ -219,7 +219,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     }
     if (c > decodable || static_cast<unsigned>(c - Clear_Code) <= 1) {
       if (c == kCodesEnded) {
-        *result = kNoMoreCodes;
+        *result = Terminator_Read() ? kEndedAtTerminator : kNoMoreCodes;
         break;
       }
       if (c == End_Code) {

@@ -136,24 +136,37 @@ std::string free_copy_name(const std::string& name) {
   return "";
 }
 
+// Every hint says so; a hint after drawing adds what was drawn to it.
+constexpr const char* kRefused = "Tavik shows GIF87a files";
+
 }  // namespace
 
 std::string gif89a_hint() {
+  const std::string refused = std::string(kRefused) + ". ";
   const std::string show = "To show it, run it with TAVIK_GIF89A=show";
   const Kind kind = picture_is_standard_input() ? Kind::kUnknown : kind_of_open_file();
   if (kind == Kind::kAnimation) {
-    return "a GIF89a animation; Tavik shows GIF87a files. " + show +
-           " (no GIF87a file holds its animation)";
+    return "a GIF89a animation; " + refused + show + " (no GIF87a file holds its animation)";
   }
   if (kind == Kind::kTransparentStill) {
-    return "a GIF89a file with transparent pixels; Tavik shows GIF87a files. " + show +
+    return "a GIF89a file with transparent pixels; " + refused + show +
            " (no GIF87a file shows them so)";
   }
   const std::string name(gif_name.data());
   const std::string copy = kind == Kind::kStill ? free_copy_name(name) : "";
-  if (copy.empty()) return "a GIF89a file; Tavik shows GIF87a files. " + show;
+  if (copy.empty()) return "a GIF89a file; " + refused + show;
   // set -C keeps the shell from replacing a file that has the name by then.
-  return "a GIF89a file; Tavik shows GIF87a files. " + show +
+  return "a GIF89a file; " + refused + show +
          ", or write a GIF87a copy beside it: (set -C; convert " + shell_word(printable(name)) +
          " GIF87:- >" + shell_word(printable(copy)) + ")";
+}
+
+std::string gif89a_hint_after_drawing(const std::string& hint) {
+  std::string drawn = hint;
+  const std::size_t at = drawn.find(kRefused);
+  if (at != std::string::npos) {
+    drawn.insert(at + std::char_traits<char>::length(kRefused),
+                 ", and drew its images without their transparency, delays and loops");
+  }
+  return drawn;
 }

@@ -8,3 +8,7 @@
 // the file does with TAVIK_GIF89A=show, under a name that no file has, and that never
 // replaces a file. The file's read position is left where it was.
 std::string gif89a_hint();
+
+// The hint for a file whose walk went on after the refusal and drew its images, in their own
+// colours but without transparency, delays and loops: it says so.
+std::string gif89a_hint_after_drawing(const std::string& hint);

@@ -11,6 +11,11 @@ void report_viewing_problem(const std::string& what) {
   report_problem("tavik: " + printable(gif_name.data()) + ": " + what);
 }
 
+void replace_viewing_problem(const std::string& what, const std::string& replacement) {
+  const std::string name = "tavik: " + printable(gif_name.data()) + ": ";
+  replace_problem(name + what, name + replacement);
+}
+
 void reset_viewing() {
   gif_name.fill('\0');
   VMode = 0;

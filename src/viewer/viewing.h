@@ -18,5 +18,7 @@ inline constexpr uint8_t kHalfHeightOption = 4;  // "-h"
 
 // Keeps "tavik: NAME: what" for standard error at the end of the program.
 void report_viewing_problem(const std::string& what);
+// Puts another text in the place of one that report_viewing_problem kept.
+void replace_viewing_problem(const std::string& what, const std::string& replacement);
 
 void reset_viewing();

@@ -19,11 +19,20 @@
 
 namespace {
 
+constexpr uint32_t kHeaderBytes = 13;  // the signature and the screen descriptor
+
 int16_t image_number = 0;  // of the current walk, for the messages
+int16_t images_drawn = 0;  // images decoded to their end
 // After a failed screen descriptor the walk reads what is not a GIF stream, after a failed
 // read the read error says it all, and a viewing that the user ended is no problem: no
 // further message then.
 bool walk_explained = false;
+// A GIF89a file shown as such: an image whose codes run out at its block terminator ends
+// there, and the walk goes on with the next block, as other decoders do.
+bool gif89a_walk = false;
+// The line that told of a refused GIF89a file; the walk reads on after it, and images that it
+// draws then are drawn without the GIF89a features.
+std::string gif89a_refusal;
 
 void report_unless_explained(const std::string& what) {
   if (!walk_explained && !file_read_failed && !viewing_stop_requested) {
@@ -46,9 +55,21 @@ void report_screen_desc_failure() {
            std::char_traits<char>::compare(reinterpret_cast<const char*>(file_signature.data()),
                                            text, length) == 0;
   };
+  // A file cut inside its signature: the bytes it has (at least "GIF") begin the signature.
+  const auto starts_with_part_of = [](const char* text) {
+    return std::char_traits<char>::compare(reinterpret_cast<const char*>(file_signature.data()),
+                                           text, file_bytes_read) == 0;
+  };
   if (starts_with("GIF89a") && !Gif89aAccepted) {
-    report_unless_explained(gif89a_hint());
+    gif89a_refusal = gif89a_hint();
+    report_unless_explained(gif89a_refusal);
   } else if (starts_with("GIF87a") || starts_with("GIF89a")) {
+    // The whole descriptor was read, so the map that it announces is cut short.
+    report_unless_explained(file_bytes_read >= kHeaderBytes
+                                ? "the file ends inside its global colour map"
+                                : "the file ends inside its screen descriptor");
+  } else if (file_bytes_read >= 3 && file_bytes_read < kSignatureBytes &&
+             (starts_with_part_of("GIF87a") || starts_with_part_of("GIF89a"))) {
     report_unless_explained("the file ends inside its screen descriptor");
   } else if (file_bytes_read == 0) {
     report_unless_explained("an empty file, not a GIF file");
@@ -63,9 +84,13 @@ void report_image_stop(int16_t stop) {
   if (stop == kBadCodeSize) {
     // The code size is the last byte the expander took.
     const int root_size = buf_index > 0 ? gif_buffer[static_cast<std::size_t>(buf_index - 1)] : 0;
-    report_unless_explained(image + " has a code size of " + std::to_string(root_size) +
-                            ", outside " + std::to_string(kMinRootSize) + " to " +
-                            std::to_string(kMaxRootSize) + "; the rest of the file is not shown");
+    if (root_size == kTrailer) {
+      report_unless_explained(image + " has no data: the trailer follows its descriptor");
+    } else {
+      report_unless_explained(image + " has a code size of " + std::to_string(root_size) +
+                              ", outside " + std::to_string(kMinRootSize) + " to " +
+                              std::to_string(kMaxRootSize) + "; the rest of the file is not shown");
+    }
   } else if (stop == kNoTableMemory) {
     report_unless_explained("out of memory in " + image);
   } else if (file_end_reached) {
@@ -108,8 +133,19 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
   Begin_Image(width, height);
   Set_Image_Geometry(width, height);
   const int16_t stop = Expand_Image();
-  if (stop != kImageEnded) report_image_stop(stop);
-  return stop == kImageEnded;
+  if (stop == kImageEnded || (stop == kEndedAtTerminator && gif89a_walk)) {
+    ++images_drawn;
+    return true;
+  }
+  report_image_stop(stop);
+  return false;
+}
+
+// The walk went on after a refused GIF89a signature and found images: they were drawn in their
+// own colours, but without what GIF89a adds.
+void report_gif89a_images_drawn() {
+  if (gif89a_refusal.empty() || images_drawn == 0) return;
+  replace_viewing_problem(gif89a_refusal, gif89a_hint_after_drawing(gif89a_refusal));
 }
 
 // A key during an animation stands for the trailer's key: the beep, and no second key.
@@ -128,7 +164,9 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   uint16_t color_resolution = 0;
   uint16_t background = 0;
   image_number = 0;
+  images_drawn = 0;
   walk_explained = false;
+  gif89a_refusal.clear();
   Gif89aAccepted = settings.gif89a == Gif89aChoice::kShow;
   const bool header_read =
       ReadScreenDesc(Get_Code, &BackdropWidth, &BackdropHeight, &color_resolution, &background,
@@ -139,8 +177,10 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
     walk_explained = true;
   }
   // The signature and screen descriptor, then three bytes per entry of the global map.
-  const int32_t header_bytes = 13 + (DefaultNumColors > 0 ? 3 * int32_t{DefaultNumColors} : 0);
-  Start_Animation(header_read && Gif89aSignatureRead, header_bytes);
+  const int32_t header_bytes =
+      int32_t{kHeaderBytes} + (DefaultNumColors > 0 ? 3 * int32_t{DefaultNumColors} : 0);
+  gif89a_walk = header_read && Gif89aSignatureRead;
+  Start_Animation(gif89a_walk, header_bytes);
   if (DefaultNumColors != 0) {
     ColorMapSource = kGlobalMap;
     color_map_routine();
@@ -187,4 +227,5 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
         break;
     }
   }
+  report_gif89a_images_drawn();
 }

@@ -173,6 +173,56 @@ TEST(ScreenDescriptor, Gif89aIsTakenAsGif87aOnlyWhenAccepted) {
   Gif89aAccepted = false;
 }
 
+// The same flags bytes in a GIF89a file and in a GIF87a file, where the GIF89a sort flags
+// (bit 3 of the screen flags, bit 5 of the image flags) and the reserved image bits 4 and 3
+// leave the map's size to the low three bits:
+// 0xFB = 0b1_111_1_011  screen: sorted, 2^4 = 16 entries; GIF87a: bit 3 counted, 2^12 entries
+// 0xF3 = 0b1_111_0_011  screen: 16 entries in both
+// 0xA3 = 0b1_0_1_00_011 image: sorted, 16 entries in both (bit 5 is reserved in GIF87a)
+// 0x9B = 0b1_0_0_11_011 image: reserved bits 4 and 3; GIF87a: bit 3 counted, 2^12 entries
+struct SizeCase {
+  const char* signature;
+  bool image;
+  uint8_t flags;
+  int16_t count;
+};
+
+class MapSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(MapSize, Gif89aSortFlagKeepsThreeBitMapSize) {
+  const SizeCase& c = GetParam();
+  Gif89aAccepted = true;
+  std::vector<uint8_t> header = screen_desc(0x00);
+  std::copy(c.signature, c.signature + 6, header.begin());
+  const ScreenResult screen = read_screen(header);
+  ASSERT_EQ(screen.result, kDescRead);
+  std::vector<uint8_t> tail = map_bytes(c.count);
+  tail.push_back(',');
+  if (c.image) {
+    const ImageResult r = read_image(image_desc(c.flags, tail));
+    EXPECT_EQ(r.result, kDescRead);
+    EXPECT_EQ(r.count, c.count);
+    EXPECT_EQ(array_source_consumed(), 9u + 3u * c.count);
+  } else {
+    header = screen_desc(c.flags, tail);
+    std::copy(c.signature, c.signature + 6, header.begin());
+    const ScreenResult r = read_screen(header);
+    EXPECT_EQ(r.result, kDescRead);
+    EXPECT_EQ(r.count, c.count);
+    EXPECT_EQ(r.resolution, 8);
+    EXPECT_EQ(array_source_consumed(), 13u + 3u * c.count);
+  }
+  EXPECT_EQ(array_source(), ',') << "the next byte is the one after the map";
+  reset_descriptor_readers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, MapSize,
+    ::testing::Values(SizeCase{"GIF89a", false, 0xFB, 16}, SizeCase{"GIF87a", false, 0xFB, 4096},
+                      SizeCase{"GIF89a", false, 0xF3, 16}, SizeCase{"GIF87a", false, 0xF3, 16},
+                      SizeCase{"GIF89a", true, 0xA3, 16}, SizeCase{"GIF87a", true, 0xA3, 16},
+                      SizeCase{"GIF89a", true, 0x9B, 16}, SizeCase{"GIF87a", true, 0x9B, 4096}));
+
 // Flags 0x81 = 0b1_000_0_001: a map of 4 entries.
 TEST(ScreenDescriptor, CutAtEveryOffset) {
   const std::vector<uint8_t> whole = screen_desc(0x81, map_bytes(4));

@@ -225,13 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                    kImageEnded,
                    {2, 2},
                    true},
+        // Codes that run out at the block terminator end the image there, which the walker
+        // tells from a file that ends.
         StreamCase{"CodesRunningPastTheDataEndTheImage",
                    codes(7, {{128, 8}, {1, 8}, {1, 8}}),
-                   kNoMoreCodes,
+                   kEndedAtTerminator,
                    {1, 1},
-                   false},
+                   true},
         // 0x02 minimum code size 2, then 0x00 the block terminator: no codes at all
-        StreamCase{"EmptyData", {2, 0}, kNoMoreCodes, {}, false},
+        StreamCase{"EmptyData", {2, 0}, kEndedAtTerminator, {}, true},
         StreamCase{"NoTerminatorAtEndOfFile",
                    codes(2, {{4, 3}, {1, 3}}, false),
                    kNoMoreCodes,

@@ -252,6 +252,42 @@ TEST(DrawingPaths, AgreeOnRandomAndDamagedCodeStreams) {
   }
 }
 
+// Shown GIF89a animations whose first two images have no end code, with fewer or more pixels
+// than their boxes hold: each image ends where its codes run out at its terminator, and the
+// walk goes on from the byte after it, alike on both paths. Every image pauses, so a walk that
+// ended at the first terminator would show one pause instead of three.
+TEST(DrawingPaths, AgreeOnImagesEndingAtTheirTerminators) {
+  std::mt19937 random(6161);
+  constexpr int kRounds = 24;
+  int pauses = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const int root_size = 2 + round % 8;
+    GifFile file;
+    file.gif89a = true;
+    file.global_map = ramp_map(std::min(root_size, 8));
+    for (int i = 0; i < 3; ++i) {
+      GifImage image;
+      image.left = static_cast<uint16_t>(random() % 400);
+      image.top = static_cast<uint16_t>(random() % 150);
+      image.width = static_cast<uint16_t>(1 + random() % 300);
+      image.height = static_cast<uint16_t>(1 + random() % 40);
+      image.interlaced = random() % 2 == 0;
+      image.control = GifControl{
+          .disposal = static_cast<uint8_t>(random() % 4), .delay_cs = 2, .transparent = {}};
+      LzwOptions lzw;
+      lzw.root_size = root_size;
+      lzw.sub_block_sizes = {1 + static_cast<int>(random() % 255)};
+      lzw.end_code = i == 2;
+      const std::size_t pixels =
+          std::size_t{image.width} * image.height * (50 + random() % 100) / 100 + 1;
+      image.raw_data = lzw_image_data(noise(pixels, 1 << std::min(root_size, 8), random), lzw);
+      file.images.push_back(image);
+    }
+    pauses += expect_same_on_both_paths(encode_gif(file), "round " + std::to_string(round), 2);
+  }
+  EXPECT_GE(pauses, kRounds * 8 * 3) << "the walks go on after the images without end codes";
+}
+
 TEST(DrawingPaths, RareGeometryTakesThePerPixelPath) {
   struct Case {
     uint16_t left, width;

@@ -444,5 +444,27 @@ std::vector<HostileFile> gif89a_files() {
                          control_bytes(0x01, 0, 255) + image_desc(0, 0, 640, 200, 0) +
                              code_stream_data(8, full_table_codes(100)),
                          Ending::kTrailer));
+  // Images whose codes run out at their block terminators, without end codes: the walk goes
+  // on with the next block, and reaches the trailer. Image flags 0x40: interlaced.
+  const std::vector<uint8_t> no_end_code = pixels_data(8, 2, {.end_code = false});
+  files.push_back(gif89a("gif89a-images-without-end-codes",
+                         image_desc(0, 0, 4, 2, 0) + no_end_code + control_bytes(0x08, 2, 0) +
+                             image_desc(2, 1, 640, 3, 0x40) +
+                             pixels_data(700, 2, {.end_code = false}) + image,
+                         Ending::kTrailer));
+  // 2 0: code size 2, at once the block terminator: no codes at all.
+  files.push_back(gif89a("gif89a-image-without-codes",
+                         image_desc(0, 0, 4, 2, 0) + std::vector<uint8_t>{2, 0} + image,
+                         Ending::kTrailer));
+  // The screen's sort flag: 0x89 = 0b1_000_1_001, sorted, a map of 2^2 entries; the image's:
+  // 0xA1 = 0b1_0_1_00_001, a local map of 2^2 entries, sorted.
+  files.push_back({"gif89a-sort-flags",
+                   header89(0x89) + map_bytes(4) + image_desc(0, 0, 4, 2, 0xA1) + map_bytes(4) +
+                       pixels_data(8) + kTrailer,
+                   Ending::kTrailer, false, static_cast<std::size_t>(-1), true});
+  // The trailer where the code size is due.
+  files.push_back({"gif89a-image-followed-by-the-trailer",
+                   header89(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0) + kTrailer,
+                   Ending::kSilent, false, static_cast<std::size_t>(-1), true});
   return files;
 }

@@ -118,9 +118,9 @@ WalkTrace trace_walk(const std::vector<uint8_t>& bytes, uint8_t vmode, bool run_
   char line[200];
   std::snprintf(line, sizeof line,
                 "left at X %u Y %u dotx %u doty %u pass %u; codes at bit %d of %d, block %d, "
-                "size %d, next %d, limit %d, window %016llx",
+                "terminator %s, size %d, next %d, limit %d, window %016llx",
                 X, Y, dotx, doty, InterlacePass, Bit_Offset, Window_Data_Bits, Block_Left,
-                Code_Size, Next_Free, Size_Limit,
+                Terminator_Read() ? "read" : "not read", Code_Size, Next_Free, Size_Limit,
                 static_cast<unsigned long long>(digest(Code_Window.data(), Code_Window.size())));
   trace.moments.push_back(line);
   Reset_Input();

@@ -194,6 +194,59 @@ TEST_P(AnimationSwitches, Gif87aFilesStayAsTheyAreWhenGif89aIsShown) {
   EXPECT_EQ(recorded_events, refused_events);
 }
 
+// A 16-colour global map and a local map of 8, written with flags 0xF3 = 0b1_111_0_011 and
+// 0x82 = 0b1_0_0_00_010; the same file with the sort flags set: 0xFB = 0b1_111_1_011 and
+// 0xA2 = 0b1_0_1_00_010. The colour maps keep their sizes, so the screens agree.
+TEST_P(AnimationSwitches, Gif89aSortFlagKeepsThreeBitMapSize) {
+  const uint8_t vmode = GetParam();
+  GifFile file = animation({striped(8, 6, 24, 12, false, kRed), filled(300, 150, 3, 2, kGray)});
+  file.global_map.resize(16, ColorMapEntry{255, 255, 255});
+  file.images[0].local_map = kMap;
+  const std::vector<uint8_t> unsorted = encode_gif(file);
+  // The screen descriptor's flags; the first image's separator follows the global map, and
+  // its flags follow four words.
+  constexpr std::size_t kScreenFlags = 10, kImageFlags = 13 + 3 * 16 + 9;
+  std::vector<uint8_t> sorted = unsorted;
+  ASSERT_EQ(sorted[kScreenFlags], 0xF3);
+  ASSERT_EQ(sorted[kImageFlags - 9], ',');
+  ASSERT_EQ(sorted[kImageFlags], 0x82);
+  sorted[kScreenFlags] = 0xFB;
+  sorted[kImageFlags] = 0xA2;
+  const Screen expected = screen_after(unsorted, vmode);
+  const std::vector<std::string> expected_events = recorded_events;
+  EXPECT_EQ(difference(screen_after(sorted, vmode), expected), "");
+  EXPECT_EQ(recorded_events, expected_events);
+  EXPECT_EQ(recorded_events_starting("beep"), std::vector<std::string>{"beep 440"});
+}
+
+// Image 2 of three ends at its block terminator without an end code. Shown, the walk goes on
+// with the next block as after an end code, and the screen and the pauses are those of the
+// whole file; a GIF87a file ends its walk there, as before. Image 2's codes, 4 bits each (code
+// size 3): the clear code 8, the pixels 1, 4 and 1, and the end code 9 or none; without it the
+// data are two whole bytes, with no padding bits that would read as one more code.
+TEST_P(AnimationSwitches, AnImageWithoutItsEndCodeEndsAtItsTerminator) {
+  const uint8_t vmode = GetParam();
+  GifImage middle = filled(8, 6, 3, 1, 0);
+  middle.control = control(0, 5);
+  const std::vector<std::pair<int, int>> codes{{8, 4}, {1, 4}, {4, 4}, {1, 4}};
+  middle.raw_data = code_stream_data(3, codes);
+  GifFile file = animation({kBackground, middle, filled(300, 150, 3, 2, kGray)});
+  std::vector<std::pair<int, int>> ended = codes;
+  ended.push_back({9, 4});
+  file.images[1].raw_data = code_stream_data(3, ended);
+  const Screen whole = screen_after(encode_gif(file), vmode);
+  const std::vector<std::string> whole_events = recorded_events;
+  file.images[1].raw_data = code_stream_data(3, codes);
+  EXPECT_EQ(difference(screen_after(encode_gif(file), vmode), whole), "");
+  EXPECT_EQ(recorded_events, whole_events);
+  EXPECT_EQ(recorded_events_starting("beep"), std::vector<std::string>{"beep 440"});
+
+  file.gif89a = false;
+  screen_after(encode_gif(file), vmode);
+  EXPECT_TRUE(recorded_events_starting("beep").empty()) << "the walk ended at image 2";
+  EXPECT_TRUE(recorded_events_starting("key").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySwitchSet, AnimationSwitches, ::testing::Range<uint8_t>(0, 8));
 
 GifImage timed(uint16_t left, uint16_t delay_cs) {

@@ -33,8 +33,12 @@ std::string hint_for(const GifFile& file) {
   return reported_problems().size() == 1 ? reported_problems()[0] : "";
 }
 
+// The files have no global map, so the refused walk reads on into their images and draws them,
+// which each hint adds.
 TEST(Gif89aHint, CopyIsSuggestedOnlyForAStillWithoutTransparency) {
-  const std::string show = "; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show";
+  const std::string show =
+      "; Tavik shows GIF87a files, and drew its images without their transparency, delays and "
+      "loops. To show it, run it with TAVIK_GIF89A=show";
   GifControl delay;
   delay.delay_cs = 5;
   GifControl transparent_index;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "frontends/screenimage.h"
+#include "host/problems.h"
+#include "host/settings.h"
 #include "platform/files.h"
 #include "platform/video.h"
 #include "raster/geometry.h"
@@ -221,5 +223,115 @@ TEST_F(StreamWalker, ImageLandsInItsColours) {
   EXPECT_EQ(screen_color_at(video_memory, 14, 4), 0);
   EXPECT_EQ(screen_color_at(video_memory, 9, 3), 0);
 }
+
+// What standard error says of a file after its viewing.
+struct MessageCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  bool gif89a_shown;
+  std::vector<std::string> problems;  // after "tavik: m.gif: "
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ViewingMessages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ViewingMessages, SayWhatHappened) {
+  const MessageCase& c = GetParam();
+  reset_program();
+  if (c.gif89a_shown) settings.gif89a = Gif89aChoice::kShow;
+  add_file("m.gif", c.bytes);
+  run_tavik({"m.gif"});
+  std::vector<std::string> expected;
+  for (const std::string& problem : c.problems) expected.push_back("tavik: m.gif: " + problem);
+  EXPECT_EQ(reported_problems(), expected);
+}
+
+// 'G' 'I' 'F' '8' '7' 'a' or '9' 'a'  signature
+// 4 0 2 0                  screen width 4, height 2, low byte first
+// flags                    0x00: no global map; 0x81 = 0b1_000_0_001: a map of 4 entries
+// 0 0                      background colour index 0, aspect byte 0
+std::vector<uint8_t> header(char version, uint8_t flags) {
+  return {'G', 'I', 'F', '8', static_cast<uint8_t>(version), 'a', 4, 0, 2, 0, flags, 0, 0};
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// ',' 0 0 0 0 4 0 2 0      image separator; left 0, top 0, width 4, height 2
+// flags                    0x00: no local map; 0x80 = 0b1_0_000_000: a local map of 2 entries
+std::vector<uint8_t> image_desc(uint8_t flags) {
+  return {',', 0, 0, 0, 0, 4, 0, 2, 0, flags};
+}
+
+std::vector<uint8_t> gif89a_without_global_map() {
+  GifFile file;
+  file.gif89a = true;
+  file.images.push_back(small_image(1, ramp_map(1)));
+  file.images[0].control = GifControl{.disposal = 0, .delay_cs = 5, .transparent = 0};
+  return encode_gif(file);
+}
+
+std::vector<uint8_t> image_without_end_code(bool gif89a) {
+  GifFile file;
+  file.gif89a = gif89a;
+  file.global_map = ramp_map(2);
+  file.images = {small_image(1), small_image(2), small_image(3)};
+  file.images[1].lzw.end_code = false;
+  return encode_gif(file);
+}
+
+const std::vector<uint8_t> kTrailerByte{';'};
+const std::vector<uint8_t> kMap4{0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ViewingMessages,
+    ::testing::Values(
+        // The trailer where the image's code size is due: 59 is ';'.
+        MessageCase{"ImageFollowedByTheTrailer",
+                    header('7', 0) + image_desc(0) + kTrailerByte,
+                    false,
+                    {"image 1 has no data: the trailer follows its descriptor"}},
+        MessageCase{"CodeSizeOutOfRange",
+                    header('7', 0) + image_desc(0) + std::vector<uint8_t>{12, 1, 0, 0, ';'},
+                    false,
+                    {"image 1 has a code size of 12, outside 2 to 9; the rest of the file is not "
+                     "shown"}},
+        MessageCase{
+            "RefusedGif89aWithoutGlobalMapHasItsImagesDrawn",
+            gif89a_without_global_map(),
+            false,
+            {"a GIF89a file with transparent pixels; Tavik shows GIF87a files, and drew its "
+             "images without their transparency, delays and loops. To show it, run it with "
+             "TAVIK_GIF89A=show (no GIF87a file shows them so)"}},
+        MessageCase{"ShownGif89aWithoutGlobalMap", gif89a_without_global_map(), true, {}},
+        // After the refusal the walk reads the global map's first byte, 0, as a separator.
+        MessageCase{"RefusedGif89aWithGlobalMap",
+                    header('9', 0x81) + kMap4 + image_desc(0) + kTrailerByte,
+                    false,
+                    {"a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
+                     "TAVIK_GIF89A=show"}},
+        MessageCase{"CutInsideTheSignature",
+                    {'G', 'I', 'F', '8'},
+                    false,
+                    {"the file ends inside its screen descriptor"}},
+        MessageCase{"CutInsideTheScreenDescriptor",
+                    {'G', 'I', 'F', '8', '7', 'a', 4, 0},
+                    false,
+                    {"the file ends inside its screen descriptor"}},
+        MessageCase{"CutInsideTheGlobalMap",
+                    header('7', 0x81) + std::vector<uint8_t>{0, 0, 0, 255},
+                    false,
+                    {"the file ends inside its global colour map"}},
+        MessageCase{"NotAGifFile", {'G', 'I', 'X', '8', '7', 'a'}, false, {"not a GIF file"}},
+        MessageCase{"ShownGif89aImageWithoutEndCode", image_without_end_code(true), true, {}},
+        MessageCase{"Gif87aImageWithoutEndCode",
+                    image_without_end_code(false),
+                    true,
+                    {"image 2 ends before its end code; the rest of the file is not shown"}}));
 
 }  // namespace
