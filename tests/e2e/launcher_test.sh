@@ -14,8 +14,7 @@ here="$(dirname "$0")"
 . "$here/x_helpers.sh"
 
 start_x
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-x_pids+=($!)
+start_window_manager
 
 # launch COMMAND...: as a launcher does; the viewer's pid in $launched.
 launch() {

@@ -12,8 +12,7 @@ here="$(dirname "$0")"
 . "$here/x_helpers.sh"
 
 start_x 1280x980x24
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-x_pids+=($!)
+start_window_manager
 # The window manager first, as on a desktop.
 for _ in $(seq 100); do
   timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
