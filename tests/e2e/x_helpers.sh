@@ -83,25 +83,41 @@ resize_window() {
   local window="$1" before
   before="$(cat "$work/size.txt")"
   timeout 5 xdotool windowsize "$window" "$2" "$3"
+  wait_for_new_size "$before" || fail "the window did not change size to $2 by $3"
+}
+
+# Waits (5 s at most) until the cell area's size differs from BEFORE (a line of size.txt);
+# false if it never did.
+wait_for_new_size() {
   for _ in $(seq 50); do
-    [ "$(cat "$work/size.txt")" != "$before" ] && return
+    [ "$(cat "$work/size.txt")" != "$1" ] && return 0
     sleep 0.1
   done
-  fail "the window did not change size to $2 by $3"
+  return 1
+}
+
+# Prints the cell area's top left corner in a SCREENSHOT of a terminal window whose text area
+# starts BORDER pixels in from its top left corner. A test whose terminal lies elsewhere in
+# its screenshot (a window within a compositor's output) defines its own.
+cell_area_origin() {
+  echo "$2 $2"
 }
 
 # Waits until the terminal's WINDOW shows the picture as picture_box.py wants it (20 s at
-# most), the text area starting BORDER pixels in from its top left corner; TOLERANCE,
-# MOST_WIDTH and KEPT_ROWS (both optional) as for picture_box.py.
+# most), the text area where cell_area_origin finds it from BORDER; TOLERANCE, MOST_WIDTH and
+# KEPT_ROWS (both optional) as for picture_box.py.
 wait_for_picture() {
   local window="$1" border="$2" tolerance="$3" most_width="${4:-0}" kept_rows="${5:-0}"
-  local rows columns result=""
+  local rows columns left top result=""
   for _ in $(seq 40); do
     sleep 0.5
     [ -s "$work/size.txt" ] || continue
     read -r rows columns x_pixels y_pixels <"$work/size.txt"
     screenshot "$window" "$work/screen.png" || continue
-    result="$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/picture_box.py" "$work/screen.png" "$border" "$border" \
+    left="" top=""
+    read -r left top < <(cell_area_origin "$work/screen.png" "$border")
+    [ -n "${top:-}" ] || { result="no terminal window in the screenshot"; continue; }
+    result="$(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/picture_box.py" "$work/screen.png" "$left" "$top" \
       "$columns" "$rows" $((x_pixels / columns)) $((y_pixels / rows)) "$tolerance" "$most_width" \
       "$kept_rows")"
     [ "$result" = ok ] && return
