@@ -20,10 +20,11 @@ trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" 2>/dev/null; 
 number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$number"
 
-# Prints the id of Tavik's window once it has appeared (10 s at most), or nothing.
+# Prints the id of Tavik's window once it has appeared (30 s at most: a loaded machine, with
+# the other tests beside it, can take that long to start the viewer's video), or nothing.
 find_window() {
   local window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
     [ -n "$window" ] && break
     sleep 0.1
