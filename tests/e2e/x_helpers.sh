@@ -37,10 +37,11 @@ screenshot() {
     timeout 10 convert "xwd:$work/screen.xwd" "$2"
 }
 
-# Waits (10 s at most) for a window of CLASS and prints its id.
+# Waits (30 s at most: a terminal starts slowly on a loaded machine) for a window of CLASS and
+# prints its id.
 find_window() {
   local window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window="$(timeout 5 xdotool search --onlyvisible --class "$1" 2>/dev/null | head -1)"
     [ -n "$window" ] && break
     sleep 0.1
