@@ -24,8 +24,15 @@ window="$(find_window tavik)"
 if [ -z "$window" ]; then
   fail "x11: no window appeared"
 else
-  sleep 1  # the window manager's frame, and any move
-  geometry="$(timeout 5 xwininfo -id "$window")"
+  # The window manager's frame and any move take a moment; and the renderer may make the
+  # window anew, so it is found again until it answers.
+  geometry=""
+  for _ in $(seq 20); do
+    sleep 1
+    window="$(find_window tavik)"
+    [ -n "$window" ] && geometry="$(timeout 5 xwininfo -id "$window" 2>/dev/null)" &&
+      grep -q "Width:" <<<"$geometry" && break
+  done
   y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")"
   width="$(sed -n 's/^ *Width: *//p' <<<"$geometry")"
   height="$(sed -n 's/^ *Height: *//p' <<<"$geometry")"
@@ -80,12 +87,16 @@ PYTHON
 }
 
 panel=32  # weston's panel, at the top of the output
+# Until two screenshots in a row measure the same: weston maps a window with an animation, and
+# a loaded machine draws the picture slowly.
 result=""
-for _ in $(seq 40); do
+previous=""
+for _ in $(seq 60); do
   sleep 0.5
   timeout 10 xwd -root -silent | convert xwd:- "$work/screen.png" 2>/dev/null || continue
   result="$(measure "$work/screen.png")"
-  [ "$result" != "no picture" ] && break
+  [ "$result" != "no picture" ] && [ "$result" = "$previous" ] && break
+  previous="$result"
 done
 read -r top title bottom <<<"$result"
 if [ -z "${bottom:-}" ]; then
