@@ -46,7 +46,9 @@ wait_until_finished "terminal: a key did not end the animation"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 
 # Xvfb picks a free display number itself and tells it: tests side by side never share one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: the server is not started anew whenever its last client goes, so that a viewer
+# connecting just then is not refused.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 # The end of standard input does not end an animation in a window that can be seen.
@@ -65,7 +67,7 @@ else
   views="$(views_while_playing env DISPLAY=":$number" timeout 10 xwd -silent -id "$window")"
   [ "$views" -ge 3 ] || fail "window: $views distinct views while the animation plays"
   DISPLAY=":$number" timeout 10 xdotool keydown --window "$window" space 2>/dev/null
-  DISPLAY=":$number" timeout 10 xdotool keyup --window "$window" space 2>/dev/null
+  DISPLAY=":$number" timeout 10 xdotool keyup space 2>/dev/null
   timeout 10 tail --pid="$pid" -f /dev/null || fail "window: a key did not end the animation"
   status=0
   wait "$pid" || status=$?

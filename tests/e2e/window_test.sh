@@ -14,7 +14,9 @@ work="$(mktemp -d)"
 . "$(dirname "$0")/tmux_helpers.sh"
 
 # Xvfb picks a free display number itself and tells it: tests side by side never share one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: the server is not started anew whenever its last client goes, so that a viewer
+# connecting just then is not refused.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -63,7 +65,9 @@ check_window() {
   [ "${result%% *}" = "0" ] ||
     fail "$name: ${result%% *} window pixels are neither their emulated pixel's colour nor a blend at a seam"
   timeout 10 xdotool keydown --window "$window" space 2>/dev/null
-  timeout 10 xdotool keyup --window "$window" space 2>/dev/null
+  # Released on the server: the window may be gone by then, and a key left down would reach
+  # the next window.
+  timeout 10 xdotool keyup space 2>/dev/null
   local status=0
   timeout 10 tail --pid="$pid" -f /dev/null || fail "$name: the key did not end the wait"
   wait "$pid" || status=$?
@@ -130,7 +134,7 @@ check_ended_from_outside() {
     timeout 10 xdotool windowclose "$window" 2>/dev/null
   else
     timeout 10 xdotool keydown --window "$window" Escape 2>/dev/null
-    timeout 10 xdotool keyup --window "$window" Escape 2>/dev/null
+    timeout 10 xdotool keyup Escape 2>/dev/null
   fi
   timeout 5 tail --pid="$pid" -f /dev/null || fail "$name: the viewing did not end at once"
   kill "$pid" 2>/dev/null

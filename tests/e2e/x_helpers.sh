@@ -10,8 +10,10 @@ trap 'kill "${x_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 start_x() {
-  # Xvfb picks a free display number itself, so that tests side by side never share one.
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # Xvfb picks a free display number itself, so that tests side by side never share one;
+  # -noreset keeps it from starting anew whenever its last client goes, refusing a viewer that
+  # connects just then.
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
   local number
   number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
