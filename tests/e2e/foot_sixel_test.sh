@@ -17,13 +17,7 @@ here="$(dirname "$0")"
 . "$here/x_helpers.sh"
 
 start_x 1400x1024x24
-runtime="$work/runtime"
-mkdir -m 700 "$runtime"
-XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --width=1280 --height=1024 \
-  --socket=tavik-test --idle-time=0 >"$work/weston.log" 2>&1 &
-x_pids+=($!)
-for _ in $(seq 300); do [ -S "$runtime/tavik-test" ] && break; sleep 0.1; done
-[ -S "$runtime/tavik-test" ] || { fail "weston did not start: $(tail -3 "$work/weston.log")"; finish; }
+start_weston || finish
 window="$(find_window weston)"
 [ -n "$window" ] || { fail "weston's window did not show"; finish; }
 

@@ -47,13 +47,7 @@ fi
 kill "$pid" 2>/dev/null
 
 start_x
-runtime="$work/runtime"
-mkdir -m 700 "$runtime"
-XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --width=1280 --height=1024 \
-  --socket=tavik-test --idle-time=0 >"$work/weston.log" 2>&1 &
-x_pids+=($!)
-for _ in $(seq 300); do [ -S "$runtime/tavik-test" ] && break; sleep 0.1; done
-[ -S "$runtime/tavik-test" ] || { fail "wayland: weston did not start: $(tail -3 "$work/weston.log")"; finish; }
+start_weston || finish
 sleep 2  # its shell: the panel and the background
 
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=tavik-test SDL_VIDEODRIVER=wayland \

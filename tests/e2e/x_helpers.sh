@@ -33,6 +33,19 @@ start_window_manager() {
   fail "openbox did not start: $(tail -3 "$work/openbox.log")"
 }
 
+# Starts weston's X11 back end on the X server, a 1280 by 1024 output, its Wayland socket
+# tavik-test in $runtime; false, with the failure told, when the socket does not come.
+start_weston() {
+  runtime="$work/runtime"
+  mkdir -m 700 "$runtime"
+  XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --width=1280 --height=1024 \
+    --socket=tavik-test --idle-time=0 >"$work/weston.log" 2>&1 &
+  x_pids+=($!)
+  for _ in $(seq 300); do [ -S "$runtime/tavik-test" ] && return 0; sleep 0.1; done
+  fail "weston did not start: $(tail -3 "$work/weston.log")"
+  return 1
+}
+
 # screenshot WINDOW FILE.png
 screenshot() {
   timeout 10 xwd -id "$1" -nobdrs -silent >"$work/screen.xwd" &&
