@@ -20,13 +20,22 @@ constexpr unsigned kTailBytes = 8;
 // A string of the table is kept as its last one to eight characters and the entry that holds
 // the characters before them, whose length is a multiple of eight: decoding takes one step
 // along the links per eight characters, and every step writes one whole word in its place.
-std::array<uint64_t, kTableEntries> tails;  // the tail, its first character in the lowest byte
-// The rest of an entry in one word, so that one load gives all a code needs: the string's
+// The rest of an entry is one word, so that one load gives all a code needs: the string's
 // length less one (no string is longer than the table), the entry before its tail, and its
-// first character.
-std::array<uint32_t, kTableEntries> links;
+// first character. The clear and end codes carry a length that no string has, so that the
+// test for a string that needs care also finds them.
+// The table and the row share one base address, which the decoding loop keeps in a register.
+struct Strings {
+  std::array<uint64_t, kTableEntries> tails;  // the tail, its first character in the lowest byte
+  std::array<uint32_t, kTableEntries> links;
+  // The current picture row as colour indexes, from its first column.
+  std::array<uint8_t, 0x10000 + kTailBytes> row;
+};
+Strings strings;
 
 constexpr uint32_t kLengthBits = 0xFFF, kHeadBits = 0xFFF000;
+constexpr uint32_t kWordsBits = kLengthBits & ~(kTailBytes - 1);
+constexpr uint32_t kNoStringLength = kLengthBits;  // length 4,096: the clear and end codes
 constexpr uint32_t link_of(uint32_t length, uint32_t head, uint8_t first) {
   return (length - 1) | head << 12 | uint32_t{first} << 24;
 }
@@ -49,14 +58,12 @@ inline void store_word(uint8_t* to, uint64_t characters) {
 // A string that does not fit the rest of the picture row is decoded here first.
 std::array<uint8_t, kTableEntries + kTailBytes> string_buffer;
 
-// The current picture row as colour indexes, from its first column; the run placer has drawn
-// the first row_placed of the columns decoded so far. Columns from row_shown on cannot
-// reach the screen and are not written.
-std::array<uint8_t, 0x10000 + kTailBytes> row_buffer;
+// The run placer has drawn the first row_placed of the row's columns decoded so far. Columns
+// from row_shown on cannot reach the screen and are not written.
 uint32_t row_width = 0, row_shown = 0, row_placed = 0;
 
 uint8_t* row_start() {
-  return row_buffer.data();
+  return strings.row.data();
 }
 
 // Without "-c" a character is drawn only in its first display colour, so the table holds that
@@ -71,33 +78,22 @@ inline uint8_t root_character(int c) {
 void set_roots(int16_t clear_code) {
   for (int16_t c = 0; c < clear_code; ++c) {
     const uint8_t character = root_character(c);
-    tails[c] = character;
-    links[c] = link_of(1, 0, character);
+    strings.tails[c] = character;
+    strings.links[c] = link_of(1, 0, character);
   }
+  strings.links[clear_code] = strings.links[clear_code + 1] = kNoStringLength;
 }
 
-// The new entry: the string of `prefix`, whose link is given, followed by `character`.
-inline void make_entry(int entry, int prefix, uint32_t prefix_link, uint8_t character) {
-  const uint32_t in_tail = length_of(prefix_link) % kTailBytes;
-  // A prefix whose tail is full becomes the head of a new one-character tail.
-  const uint64_t kept = in_tail != 0 ? tails[prefix] : 0;
-  tails[entry] = kept | uint64_t{character} << (8 * in_tail);
-  const uint32_t longer = prefix_link + 1;
-  links[entry] =
-      in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prefix) << 12;
-}
-
-// Writes the string of `code`, `length` characters, from `start` on; up to seven bytes after
-// its end may be overwritten.
-inline void write_string(int code, uint8_t* start, uint32_t length) {
-  uint32_t whole_words = (length - 1) / kTailBytes;
-  uint8_t* at = start + kTailBytes * whole_words;
-  uint32_t entry = static_cast<uint32_t>(code);
-  store_word(at, tails[entry]);
-  while (whole_words-- > 0) {
-    entry = head_of(links[entry]);
+// Writes the string whose last tail and link are given, from `start` on; up to seven bytes
+// after its end may be overwritten.
+inline void write_string(uint64_t tail, uint32_t link, uint8_t* start) {
+  uint8_t* at = start + (link & kWordsBits);
+  store_word(at, tail);
+  uint32_t entry = head_of(link);
+  while (at != start) {
     at -= kTailBytes;
-    store_word(at, tails[entry]);
+    store_word(at, strings.tails[entry]);
+    entry = head_of(strings.links[entry]);
   }
 }
 
@@ -129,10 +125,10 @@ __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uin
 }
 
 // A string that reaches the end of the row: decoded apart, then added piece by piece.
-__attribute__((noinline)) uint32_t add_string_across_rows(int16_t code, uint32_t filled) {
-  const uint32_t length = length_of(links[code]);
-  write_string(code, string_buffer.data(), length);
-  return add_characters(string_buffer.data(), length, filled);
+__attribute__((noinline)) uint32_t add_string_across_rows(uint64_t tail, uint32_t link,
+                                                          uint32_t filled) {
+  write_string(tail, link, string_buffer.data());
+  return add_characters(string_buffer.data(), length_of(link), filled);
 }
 
 // Picture columns of a row, from its first, beyond which no screen pixel can land on the
@@ -168,6 +164,15 @@ __attribute__((noinline)) int16_t refill_and_next_code(uint32_t filled) {
   return Next_Code();
 }
 
+constexpr int kCodesEnded = 0x10000;  // Next_Code's -1, beyond every code
+
+// A code that does not lie whole in the window before its refill byte, read by Next_Code from
+// the code reader's state as the decoding loop hands it over.
+__attribute__((noinline)) int next_code_at_window_end(uint32_t filled) {
+  const int c = Bit_Offset >> 3 >= kWindowRefillByte ? refill_and_next_code(filled) : Next_Code();
+  return c < 0 ? kCodesEnded : c;
+}
+
 // Window bytes from byte_index on, the first lowest; codes start at byte 60 at the latest.
 inline uint32_t window_bits_at(int byte_index) {
   uint32_t bits;
@@ -180,101 +185,130 @@ inline uint32_t window_bits_at(int byte_index) {
 // state is kept in locals between refills, which Next_Code does.
 uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   set_roots(Clear_Code);
-  const uint32_t width = row_width;
-  const uint32_t shown = row_shown;
+  // Strings that end before this column are written in place in the fast loop: they neither
+  // end the row nor reach hidden columns.
+  const uint32_t in_place_limit = std::min(row_width, row_shown);
   uint32_t filled = 0;
-  int bit_offset = Bit_Offset;
   int code_size = Code_Size;
   uint32_t code_mask = Code_Masks[code_size];
-  // The last bit offset at which a whole code lies in the window before its refill byte.
-  const auto last_offset_in_window = [&code_size] {
-    return std::min(kWindowRefillByte * 8 - 1, Window_Data_Bits - code_size);
+  // The bit offset, pushed beyond the refill byte while the window holds the image's last data
+  // bytes, whose codes Next_Code reads one at a time; before that, every code that starts
+  // before the refill byte lies whole in the window.
+  constexpr int kLastFastOffset = kWindowRefillByte * 8 - 1;
+  constexpr int kLastBytesMark = 1024;
+  static_assert(kLastFastOffset + kMaxCodeSize <= kCodeWindowBytes * 8);
+  const auto marked = [](int offset) {
+    return Window_Data_Bits < kCodeWindowBytes * 8 ? offset + kLastBytesMark : offset;
   };
-  int last_offset = last_offset_in_window();
+  int bit_offset = marked(Bit_Offset);
   int next_free = Next_Free;
   // Where the code size grows: beyond every entry once it has reached twelve bits.
   const auto growth_at = [&code_size] {
     return code_size < kMaxCodeSize ? 1 << code_size : kTableEntries + 1;
   };
   int grow_at = growth_at();
-  int prev_code = 0;
-  // The previous code's link, kept rather than read again: entries never change once made.
-  uint32_t prev_link = 0;
-  // The highest code that names a string: Next_Free once a run has begun, and -1 before its
-  // first code, so that one comparison sends every code that is not a string aside.
-  int decodable = -1;
-  constexpr int kCodesEnded = 0x10000;  // Next_Code's -1, beyond every code
-  for (;;) {
-    int c;
-    if (bit_offset <= last_offset) {
-      c = static_cast<int>((window_bits_at(bit_offset >> 3) >> (bit_offset & 7)) & code_mask);
+  const auto read_code = [&]() -> int {
+    if (bit_offset <= kLastFastOffset) {
+      const int c =
+          static_cast<int>((window_bits_at(bit_offset >> 3) >> (bit_offset & 7)) & code_mask);
       bit_offset += code_size;
-    } else {
-      Bit_Offset = static_cast<int16_t>(bit_offset);
-      Code_Size = static_cast<int16_t>(code_size);
-      c = bit_offset >> 3 >= kWindowRefillByte ? refill_and_next_code(filled) : Next_Code();
-      if (c < 0) c = kCodesEnded;
-      bit_offset = Bit_Offset;
-      last_offset = last_offset_in_window();
+      return c;
     }
-    if (c > decodable || static_cast<unsigned>(c - Clear_Code) <= 1) {
-      if (c == kCodesEnded) {
-        *result = Terminator_Read() ? kEndedAtTerminator : kNoMoreCodes;
-        break;
-      }
-      if (c == End_Code) {
-        *result = kImageEnded;
-        break;
-      }
-      if (c == Clear_Code) {
-        Init_Codes(root_size);
-        code_size = Code_Size;
-        code_mask = Code_Masks[code_size];
-        last_offset = last_offset_in_window();
-        next_free = Next_Free;
-        grow_at = growth_at();
-        decodable = -1;
-      } else if (decodable < 0 && c < Clear_Code) {
-        // A run begins with a root code; any other code there names no string and is dropped.
-        prev_code = c;
-        prev_link = links[c];
-        decodable = next_free;
-        const uint8_t character = root_character(c);
-        filled = add_characters(&character, 1, filled);
-      }
-      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+    Bit_Offset = static_cast<int16_t>(bit_offset % kLastBytesMark);
+    Code_Size = static_cast<int16_t>(code_size);
+    const int c = next_code_at_window_end(filled);
+    bit_offset = marked(Bit_Offset);
+    return c;
+  };
+  const auto clear_table = [&] {
+    Init_Codes(root_size);
+    code_size = Code_Size;
+    code_mask = Code_Masks[code_size];
+    next_free = Next_Free;
+    grow_at = growth_at();
+  };
+  // Leaves the code reader's state as Expand_Data would.
+  const auto finish = [&](int16_t ending) {
+    *result = ending;
+    Bit_Offset = static_cast<int16_t>(bit_offset % kLastBytesMark);
+    Code_Size = static_cast<int16_t>(code_size);
+    Next_Free = static_cast<int16_t>(next_free);
+    Size_Limit = static_cast<int16_t>(1 << code_size);
+    return filled;
+  };
+  const auto codes_ended = [&] {
+    return finish(Terminator_Read() ? kEndedAtTerminator : kNoMoreCodes);
+  };
+  for (;;) {
+    // No run yet: the image's start, or just after a clear code.
+    int c = read_code();
+    if (c == kCodesEnded) return codes_ended();
+    if (c == End_Code) return finish(kImageEnded);
+    if (c == Clear_Code) {
+      clear_table();
       continue;
     }
-    // A full table takes no more entries; its codes are decoded as it stands.
-    if (next_free < kTableEntries) {
-      // The new entry is the previous string and the first character of this code's string,
-      // which for the code that names the entry itself is the previous string's first.
-      const uint32_t named = c == next_free ? prev_link : links[c];
-      make_entry(next_free, prev_code, prev_link, first_of(named));
-      decodable = ++next_free;
-    }
-    const uint32_t link = links[c];
-    const uint32_t length = length_of(link);
-    if (filled + length < width) {
-      if (filled < shown) write_string(c, row_start() + filled, length);
-      filled += length;
-    } else {
-      filled = add_string_across_rows(static_cast<int16_t>(c), filled);
-    }
-    prev_code = c;
-    prev_link = link;
-    if (next_free >= grow_at) {
-      ++code_size;
-      code_mask = Code_Masks[code_size];
-      last_offset = last_offset_in_window();
-      grow_at = growth_at();
+    // A run begins with a root code; any other code there names no string and is dropped.
+    if (c > Clear_Code) continue;
+    int prev_code = c;
+    // The previous code's tail and link, kept rather than read again: entries never change once
+    // made.
+    uint32_t prev_link = strings.links[c];
+    uint64_t prev_tail = strings.tails[c];
+    const uint8_t character = root_character(c);
+    filled = add_characters(&character, 1, filled);
+    for (;;) {
+      c = read_code();
+      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+      if (c > next_free) {
+        if (c == kCodesEnded) return codes_ended();
+        continue;
+      }
+      // A full table takes no more entries; its codes are decoded as it stands.
+      const bool entry_made = next_free < kTableEntries;
+      if (entry_made) {
+        // The new entry is the previous string and the first character of this code's
+        // string, which for the code that names the entry itself is the previous string's
+        // first.
+        const uint8_t named_first = first_of(c == next_free ? prev_link : strings.links[c]);
+        const uint32_t longer = prev_link + 1;
+        const uint32_t in_tail = longer % kTailBytes;
+        // A prefix whose tail is full becomes the head of a new one-character tail.
+        strings.tails[next_free] =
+            in_tail != 0 ? prev_tail | uint64_t{named_first} << (8 * in_tail) : named_first;
+        strings.links[next_free] =
+            in_tail != 0 ? longer
+                         : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
+        ++next_free;
+      }
+      const uint32_t link = strings.links[c];
+      const uint64_t tail = strings.tails[c];
+      const uint32_t length = length_of(link);
+      if (filled + length < in_place_limit) {
+        write_string(tail, link, row_start() + filled);
+        filled += length;
+      } else if (filled + length < row_width && length != length_of(kNoStringLength)) {
+        if (filled < row_shown) write_string(tail, link, row_start() + filled);
+        filled += length;
+      } else if (length != length_of(kNoStringLength)) {
+        filled = add_string_across_rows(tail, link, filled);
+      } else {
+        // The clear or the end code: the entry just made is taken back.
+        if (entry_made) --next_free;
+        if (c == End_Code) return finish(kImageEnded);
+        clear_table();
+        break;
+      }
+      prev_code = c;
+      prev_link = link;
+      prev_tail = tail;
+      if (next_free >= grow_at) {
+        ++code_size;
+        code_mask = Code_Masks[code_size];
+        grow_at = growth_at();
+      }
     }
   }
-  Bit_Offset = static_cast<int16_t>(bit_offset);
-  Code_Size = static_cast<int16_t>(code_size);
-  Next_Free = static_cast<int16_t>(next_free);
-  Size_Limit = static_cast<int16_t>(1 << code_size);
-  return filled;
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ void pack_whole_bytes_scalar(const uint8_t* colors, uint8_t* row_bytes, unsigned
 // pixel, as the planes hold it. Sixteen pixels give two plane bytes.
 template <int kBit>
 inline void store_plane_bytes(__m128i reversed, uint8_t* bytes) {
-  const int bits = _mm_movemask_epi8(_mm_slli_epi16(reversed, 7 - kBit));
-  bytes[0] = static_cast<uint8_t>(bits);
-  bytes[1] = static_cast<uint8_t>(bits >> 8);
+  // x86 is little-endian: the first group's byte is the mask's low byte.
+  const uint16_t bits =
+      static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(reversed, 7 - kBit)));
+  std::memcpy(bytes, &bits, sizeof bits);
 }
 
 // Whole bytes of the planes, sixteen pixels at a time, the rest one at a time.
@@ -101,10 +102,7 @@ __attribute__((target("avx2"))) inline void store_plane_bytes_avx2(__m256i rever
                                                                    uint8_t* bytes) {
   const uint32_t bits =
       static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(reversed, 7 - kBit)));
-  bytes[0] = static_cast<uint8_t>(bits);
-  bytes[1] = static_cast<uint8_t>(bits >> 8);
-  bytes[2] = static_cast<uint8_t>(bits >> 16);
-  bytes[3] = static_cast<uint8_t>(bits >> 24);
+  std::memcpy(bytes, &bits, sizeof bits);
 }
 
 // Whole bytes of the planes, thirty-two pixels at a time, the rest as the SSE2 packing does.
