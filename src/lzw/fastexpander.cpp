@@ -24,12 +24,15 @@ constexpr unsigned kTailBytes = 8;
 // length less one (no string is longer than the table), the entry before its tail, and its
 // first character. The clear and end codes carry a length that no string has, so that the
 // test for a string that needs care also finds them.
-// The table and the row share one base address, which the decoding loop keeps in a register.
+// A longer string is also found in the decoded output, where it first appeared: the previous
+// code's string there followed by the next code's first character. While the output of the
+// whole image is kept, such a string is copied from there many characters at a time.
 struct Strings {
   std::array<uint64_t, kTableEntries> tails;  // the tail, its first character in the lowest byte
   std::array<uint32_t, kTableEntries> links;
-  // The current picture row as colour indexes, from its first column.
-  std::array<uint8_t, 0x10000 + kTailBytes> row;
+  // Where in the output the string's first appearance ends, but for its last character: the
+  // end of the previous code's string when the entry was made.
+  std::array<uint32_t, kTableEntries> origin_ends;
 };
 Strings strings;
 
@@ -55,15 +58,44 @@ inline void store_word(uint8_t* to, uint64_t characters) {
   std::memcpy(to, &characters, kTailBytes);
 }
 
+// Strings are copied from the output in pieces of this many characters; a string that long or
+// shorter is decoded from its tails.
+constexpr uint32_t kCopyPiece = 16;
+
+// The decoded output as colour indexes: the whole image from its first pixel, as long as it
+// fits, else only the current row, from the start. Positions in it count from its start.
+constexpr uint32_t kOutputBytes = 1 << 20;
+std::array<uint8_t, kOutputBytes + kCopyPiece> output;
+bool output_kept = false;
+
 // A string that does not fit the rest of the picture row is decoded here first.
-std::array<uint8_t, kTableEntries + kTailBytes> string_buffer;
+std::array<uint8_t, kTableEntries + kCopyPiece> string_buffer;
 
-// The run placer has drawn the first row_placed of the row's columns decoded so far. Columns
-// from row_shown on cannot reach the screen and are not written.
-uint32_t row_width = 0, row_shown = 0, row_placed = 0;
+// The current row: it starts at row_start and ends before row_end; the run placer has drawn
+// it up to row_placed. Strings ending before in_place_end neither end the row nor reach
+// columns that are not written, which are those from written_end on: the columns beyond which
+// nothing reaches the screen (row_shown), unless the whole output is kept.
+uint32_t row_width = 0, row_shown = 0;
+uint32_t row_start = 0, row_end = 0, row_placed = 0, written_end = 0, in_place_end = 0;
 
-uint8_t* row_start() {
-  return strings.row.data();
+void start_row(uint32_t start) {
+  row_start = row_placed = start;
+  row_end = start + row_width;
+  written_end = start + (output_kept ? row_width : row_shown);
+  // No later than a string of the clear and end codes' length could reach from the row's
+  // start, so that the in-place test also sends them aside.
+  in_place_end = std::min({row_end, written_end, start + length_of(kNoStringLength)});
+}
+
+// The next row follows the last in the output while the image fits; pixels beyond the image's
+// size (damaged data runs on) go row by row from the start, and the copies stop.
+void next_row() {
+  if (output_kept && row_end + row_width <= kOutputBytes) {
+    start_row(row_end);
+  } else {
+    output_kept = false;
+    start_row(0);
+  }
 }
 
 // Without "-c" a character is drawn only in its first display colour, so the table holds that
@@ -86,7 +118,7 @@ void set_roots(int16_t clear_code) {
 
 // Writes the string whose last tail and link are given, from `start` on; up to seven bytes
 // after its end may be overwritten.
-inline void write_string(uint64_t tail, uint32_t link, uint8_t* start) {
+inline void write_from_tails(uint64_t tail, uint32_t link, uint8_t* start) {
   uint8_t* at = start + (link & kWordsBits);
   store_word(at, tail);
   uint32_t entry = head_of(link);
@@ -97,38 +129,79 @@ inline void write_string(uint64_t tail, uint32_t link, uint8_t* start) {
   }
 }
 
-// Hands the decoded columns of the row that are not yet drawn, up to `filled`, to the run
-// placer.
+// Copies a string of more than one piece from where it first appeared, piece by piece from its
+// start; up to kCopyPiece - 1 bytes after its end may be overwritten. The copy may overlap
+// its source: the source lies at least the string's length less one before the copy, so each
+// piece reads only characters written before it, and the last character, when it is the
+// copy's own first (a code that names the entry just made), is read after the first piece
+// wrote it.
+inline void copy_from_output(uint32_t origin, uint32_t length, uint8_t* to) {
+  const uint8_t* from = output.data() + origin;
+  for (uint32_t done = 0; done < length; done += kCopyPiece) {
+    std::memcpy(to + done, from + done, kCopyPiece);
+  }
+}
+
+// Where the string of `code`, whose link is given, first appeared in the output.
+inline uint32_t origin_of(int code, uint32_t link) {
+  return strings.origin_ends[code] + 1 - length_of(link);
+}
+
+// Writes the string of `code`, whose tail and link are given, at output position `at`. A
+// string of up to eight characters, the most common, is its tail alone.
+inline void write_string(int code, uint64_t tail, uint32_t link, uint32_t at) {
+  uint8_t* const start = output.data() + at;
+  if ((link & kWordsBits) == 0) {
+    store_word(start, tail);
+  } else if (length_of(link) > kCopyPiece && output_kept) {
+    copy_from_output(origin_of(code, link), length_of(link), start);
+  } else {
+    write_from_tails(tail, link, start);
+  }
+}
+
+// Hands the decoded columns of the row that are not yet drawn, up to output position
+// `filled`, to the run placer.
 void place_decoded(uint32_t filled) {
-  Put_Run(row_start() + row_placed, filled - row_placed);
+  Put_Run(output.data() + row_placed, filled - row_placed);
   row_placed = filled;
 }
 
-// Characters added to the row from column `filled` on, piece by piece, ending rows on the way.
-// Returns the new fill.
+// Characters added to the output from position `filled` on, piece by piece, ending rows on
+// the way. Returns the new position.
 __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uint32_t count,
                                                   uint32_t filled) {
   while (count > 0) {
-    const uint32_t taken = std::min(count, row_width - filled);
-    if (filled < row_shown) {
-      std::memcpy(row_start() + filled, characters, std::min(taken, row_shown - filled));
+    const uint32_t taken = std::min(count, row_end - filled);
+    if (filled < written_end) {
+      std::memcpy(output.data() + filled, characters, std::min(taken, written_end - filled));
     }
     filled += taken;
     characters += taken;
     count -= taken;
-    if (filled == row_width) {
+    if (filled == row_end) {
       place_decoded(filled);
-      filled = row_placed = 0;
+      next_row();
+      filled = row_start;
     }
   }
   return filled;
 }
 
-// A string that reaches the end of the row: decoded apart, then added piece by piece.
-__attribute__((noinline)) uint32_t add_string_across_rows(uint64_t tail, uint32_t link,
+// A string that reaches the end of the row: decoded apart, then added piece by piece. Copied
+// from the output, it may end in the character being written now (a code that names the entry
+// just made), which is its first.
+__attribute__((noinline)) uint32_t add_string_across_rows(int code, uint64_t tail, uint32_t link,
                                                           uint32_t filled) {
-  write_string(tail, link, string_buffer.data());
-  return add_characters(string_buffer.data(), length_of(link), filled);
+  const uint32_t length = length_of(link);
+  if (length > kCopyPiece && output_kept) {
+    const uint32_t origin = origin_of(code, link);
+    copy_from_output(origin, length, string_buffer.data());
+    if (origin + length - 1 == filled) string_buffer[length - 1] = first_of(link);
+  } else {
+    write_from_tails(tail, link, string_buffer.data());
+  }
+  return add_characters(string_buffer.data(), length, filled);
 }
 
 // Picture columns of a row, from its first, beyond which no screen pixel can land on the
@@ -185,10 +258,7 @@ inline uint32_t window_bits_at(int byte_index) {
 // state is kept in locals between refills, which Next_Code does.
 uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   set_roots(Clear_Code);
-  // Strings that end before this column are written in place in the fast loop: they neither
-  // end the row nor reach hidden columns.
-  const uint32_t in_place_limit = std::min(row_width, row_shown);
-  uint32_t filled = 0;
+  uint32_t filled = row_start;
   int code_size = Code_Size;
   uint32_t code_mask = Code_Masks[code_size];
   // The bit offset, pushed beyond the refill byte while the window holds the image's last data
@@ -257,6 +327,9 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     uint64_t prev_tail = strings.tails[c];
     const uint8_t character = root_character(c);
     filled = add_characters(&character, 1, filled);
+    // The current row's bounds in locals, as the output's stores could change them for all
+    // the compiler knows; they change only where a row ends.
+    uint32_t in_place = in_place_end;
     for (;;) {
       c = read_code();
       // A code above Next_Free names no string yet: it is dropped, and no entry is made.
@@ -279,19 +352,22 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         strings.links[next_free] =
             in_tail != 0 ? longer
                          : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
+        // Read only while the output is kept whole.
+        strings.origin_ends[next_free] = filled;
         ++next_free;
       }
       const uint32_t link = strings.links[c];
       const uint64_t tail = strings.tails[c];
       const uint32_t length = length_of(link);
-      if (filled + length < in_place_limit) {
-        write_string(tail, link, row_start() + filled);
+      if (filled + length < in_place) {
+        write_string(c, tail, link, filled);
         filled += length;
-      } else if (filled + length < row_width && length != length_of(kNoStringLength)) {
-        if (filled < row_shown) write_string(tail, link, row_start() + filled);
+      } else if (filled + length < row_end && length != length_of(kNoStringLength)) {
+        if (filled < written_end) write_string(c, tail, link, filled);
         filled += length;
       } else if (length != length_of(kNoStringLength)) {
-        filled = add_string_across_rows(tail, link, filled);
+        filled = add_string_across_rows(c, tail, link, filled);
+        in_place = in_place_end;
       } else {
         // The clear or the end code: the entry just made is taken back.
         if (entry_made) --next_free;
@@ -323,7 +399,12 @@ int16_t Expand_Data_Runs() {
   Start_Run_Image(strings_of_colours);
   row_width = uint32_t{RightEdge} - LeftEdge + 1;
   row_shown = shown_columns();
-  row_placed = 0;
+  // The whole output is kept when the image fits (its rows from the geometry; with "-h" they
+  // count twice), so that a larger one does not touch more memory than its rows need.
+  const uint16_t drawn_rows = static_cast<uint16_t>(BottomEdge - TopEdge + 1);
+  const uint32_t rows = (VMode & kHalfHeightOption) ? 2u * drawn_rows : drawn_rows;
+  output_kept = uint64_t{row_width} * rows <= kOutputBytes;
+  start_row(0);
   int16_t result = kImageEnded;
   place_decoded(Decode_Runs(root_size, &result));
   Flush_Staged_Row();

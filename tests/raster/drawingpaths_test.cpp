@@ -221,6 +221,28 @@ TEST(DrawingPaths, AgreeOnEdgeGeometry) {
   }
 }
 
+// A picture of nearly a million pixels whose data run on for a hundred rows more: the run path
+// keeps the decoded output of a picture that size to copy long strings from, and the surplus
+// rows outgrow that store mid-image, in the middle of long strings.
+TEST(DrawingPaths, AgreeWhenTheDataRunOnPastALargePicture) {
+  std::mt19937 random(1024);
+  GifFile file;
+  file.global_map = ramp_map(2);
+  GifImage image;
+  image.width = 1024;
+  image.height = 1000;
+  // Runs of up to 40 pixels in four colours: many different long strings.
+  std::vector<uint8_t> pixels;
+  while (pixels.size() < std::size_t{image.width} * 1100) {
+    pixels.insert(pixels.end(), 1 + random() % 40, static_cast<uint8_t>(random() % 4));
+  }
+  LzwOptions lzw;
+  lzw.root_size = 2;
+  image.raw_data = lzw_image_data(pixels, lzw);
+  file.images.push_back(image);
+  expect_same_on_both_paths(encode_gif(file), "1024 by 1000 with 100 rows more", 1);
+}
+
 TEST(DrawingPaths, AgreeOnRandomAndDamagedCodeStreams) {
   std::mt19937 random(4091);
   for (int round = 0; round < 120; ++round) {
