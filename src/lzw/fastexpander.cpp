@@ -321,10 +321,9 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     // A run begins with a root code; any other code there names no string and is dropped.
     if (c > Clear_Code) continue;
     int prev_code = c;
-    // The previous code's tail and link, kept rather than read again: entries never change once
-    // made.
+    // The previous code's link, kept rather than read again (entries never change once made);
+    // its tail is read again, which costs less than keeping it.
     uint32_t prev_link = strings.links[c];
-    uint64_t prev_tail = strings.tails[c];
     const uint8_t character = root_character(c);
     filled = add_characters(&character, 1, filled);
     // The current row's bounds in locals, as the output's stores could change them for all
@@ -348,7 +347,8 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         const uint32_t in_tail = longer % kTailBytes;
         // A prefix whose tail is full becomes the head of a new one-character tail.
         strings.tails[next_free] =
-            in_tail != 0 ? prev_tail | uint64_t{named_first} << (8 * in_tail) : named_first;
+            in_tail != 0 ? strings.tails[prev_code] | uint64_t{named_first} << (8 * in_tail)
+                         : named_first;
         strings.links[next_free] =
             in_tail != 0 ? longer
                          : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
@@ -377,7 +377,6 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       }
       prev_code = c;
       prev_link = link;
-      prev_tail = tail;
       if (next_free >= grow_at) {
         ++code_size;
         code_mask = Code_Masks[code_size];
