@@ -326,9 +326,6 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     uint32_t prev_link = strings.links[c];
     const uint8_t character = root_character(c);
     filled = add_characters(&character, 1, filled);
-    // The current row's bounds in locals, as the output's stores could change them for all
-    // the compiler knows; they change only where a row ends.
-    uint32_t in_place = in_place_end;
     for (;;) {
       c = read_code();
       // A code above Next_Free names no string yet: it is dropped, and no entry is made.
@@ -359,7 +356,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       const uint32_t link = strings.links[c];
       const uint64_t tail = strings.tails[c];
       const uint32_t length = length_of(link);
-      if (filled + length < in_place) {
+      if (filled + length < in_place_end) {
         write_string(c, tail, link, filled);
         filled += length;
       } else if (filled + length < row_end && length != length_of(kNoStringLength)) {
@@ -367,7 +364,6 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         filled += length;
       } else if (length != length_of(kNoStringLength)) {
         filled = add_string_across_rows(c, tail, link, filled);
-        in_place = in_place_end;
       } else {
         // The clear or the end code: the entry just made is taken back.
         if (entry_made) --next_free;
