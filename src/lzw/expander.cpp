@@ -28,7 +28,8 @@ bool Data_Ended = false;
 // from the data sub-blocks. False when the byte source ran dry.
 bool Refill_Window(int16_t byte_index) {
   const int16_t kept = static_cast<int16_t>(kCodeWindowBytes - byte_index);
-  std::memmove(Code_Window.data(), Code_Window.data() + byte_index, kept);
+  // At most three bytes, moved one at a time rather than through a library call.
+  for (int16_t k = 0; k < kept; ++k) Code_Window[k] = Code_Window[byte_index + k];
   int16_t data_bytes = static_cast<int16_t>(Window_Data_Bits / 8 - byte_index);
   if (data_bytes < 0) data_bytes = 0;
   int16_t position = kept;
