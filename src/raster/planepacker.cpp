@@ -105,22 +105,34 @@ __attribute__((target("avx2"))) inline void store_plane_bytes_avx2(__m256i rever
   std::memcpy(bytes, &bits, sizeof bits);
 }
 
-// Whole bytes of the planes, thirty-two pixels at a time, the rest as the SSE2 packing does.
-__attribute__((target("avx2"))) void pack_whole_bytes_avx2(const uint8_t* colors,
-                                                           uint8_t* row_bytes, unsigned first_byte,
-                                                           unsigned end_byte) {
+// Plane bytes b to b + 3: thirty-two pixels.
+__attribute__((target("avx2"))) inline void pack_32_avx2(const uint8_t* colors, uint8_t* row_bytes,
+                                                         unsigned b) {
   // Each group of eight pixels in reverse order, within each 128-bit lane.
   const __m256i reverse_groups =
       _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                        15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i pixels = _mm256_shuffle_epi8(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + 8 * b)), reverse_groups);
+  store_plane_bytes_avx2<3>(pixels, row_bytes + kPlaneOffsets[0] + b);
+  store_plane_bytes_avx2<0>(pixels, row_bytes + kPlaneOffsets[1] + b);
+  store_plane_bytes_avx2<1>(pixels, row_bytes + kPlaneOffsets[2] + b);
+  store_plane_bytes_avx2<2>(pixels, row_bytes + kPlaneOffsets[3] + b);
+}
+
+// Whole bytes of the planes, thirty-two pixels at a time, the rest as the SSE2 packing does.
+__attribute__((target("avx2"))) void pack_whole_bytes_avx2(const uint8_t* colors,
+                                                           uint8_t* row_bytes, unsigned first_byte,
+                                                           unsigned end_byte) {
   unsigned b = first_byte;
-  for (; b + 4 <= end_byte; b += 4) {
-    const __m256i pixels = _mm256_shuffle_epi8(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + 8 * b)), reverse_groups);
-    store_plane_bytes_avx2<3>(pixels, row_bytes + kPlaneOffsets[0] + b);
-    store_plane_bytes_avx2<0>(pixels, row_bytes + kPlaneOffsets[1] + b);
-    store_plane_bytes_avx2<1>(pixels, row_bytes + kPlaneOffsets[2] + b);
-    store_plane_bytes_avx2<2>(pixels, row_bytes + kPlaneOffsets[3] + b);
+  // Two at a time, so that the loop's own work is spread over 64 pixels.
+  for (; b + 8 <= end_byte; b += 8) {
+    pack_32_avx2(colors, row_bytes, b);
+    pack_32_avx2(colors, row_bytes, b + 4);
+  }
+  if (b + 4 <= end_byte) {
+    pack_32_avx2(colors, row_bytes, b);
+    b += 4;
   }
   pack_whole_bytes_sse2(colors, row_bytes, b, end_byte);
 }
