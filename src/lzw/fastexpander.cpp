@@ -116,13 +116,13 @@ void set_roots(int16_t clear_code) {
   strings.links[clear_code] = strings.links[clear_code + 1] = kNoStringLength;
 }
 
-// Writes the string whose last tail and link are given, from `start` on; up to seven bytes
-// after its end may be overwritten.
-inline void write_from_tails(uint64_t tail, uint32_t link, uint8_t* start) {
+// Writes the string whose last tail and link are given, from `start` on, but for (some of) its
+// first `unneeded` characters; up to seven bytes after its end may be overwritten.
+inline void write_from_tails(uint64_t tail, uint32_t link, uint8_t* start, uint32_t unneeded = 0) {
   uint8_t* at = start + (link & kWordsBits);
   store_word(at, tail);
   uint32_t entry = head_of(link);
-  while (at != start) {
+  while (at > start + unneeded) {
     at -= kTailBytes;
     store_word(at, strings.tails[entry]);
     entry = head_of(strings.links[entry]);
@@ -199,7 +199,9 @@ __attribute__((noinline)) uint32_t add_string_across_rows(int code, uint64_t tai
     copy_from_output(origin, length, string_buffer.data());
     if (origin + length - 1 == filled) string_buffer[length - 1] = first_of(link);
   } else {
-    write_from_tails(tail, link, string_buffer.data());
+    // From columns that are not written, only the characters beyond the row's end are needed.
+    const uint32_t unneeded = filled < written_end ? 0 : row_end - filled;
+    write_from_tails(tail, link, string_buffer.data(), unneeded);
   }
   return add_characters(string_buffer.data(), length, filled);
 }
@@ -343,12 +345,10 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         const uint32_t longer = prev_link + 1;
         const uint32_t in_tail = longer % kTailBytes;
         // A prefix whose tail is full becomes the head of a new one-character tail.
-        strings.tails[next_free] =
-            in_tail != 0 ? strings.tails[prev_code] | uint64_t{named_first} << (8 * in_tail)
-                         : named_first;
+        const uint64_t kept = in_tail != 0 ? strings.tails[prev_code] : 0;
+        strings.tails[next_free] = kept | uint64_t{named_first} << (8 * in_tail);
         strings.links[next_free] =
-            in_tail != 0 ? longer
-                         : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
+            in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
         // Read only while the output is kept whole.
         strings.origin_ends[next_free] = filled;
         ++next_free;
