@@ -359,17 +359,17 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       if (filled + length < in_place_end) {
         write_string(c, tail, link, filled);
         filled += length;
-      } else if (filled + length < row_end && length != length_of(kNoStringLength)) {
-        if (filled < written_end) write_string(c, tail, link, filled);
-        filled += length;
-      } else if (length != length_of(kNoStringLength)) {
-        filled = add_string_across_rows(c, tail, link, filled);
-      } else {
+      } else if (length == length_of(kNoStringLength)) {
         // The clear or the end code: the entry just made is taken back.
         if (entry_made) --next_free;
         if (c == End_Code) return finish(kImageEnded);
         clear_table();
         break;
+      } else if (filled + length < row_end) {
+        if (filled < written_end) write_string(c, tail, link, filled);
+        filled += length;
+      } else {
+        filled = add_string_across_rows(c, tail, link, filled);
       }
       prev_code = c;
       prev_link = link;
