@@ -151,7 +151,7 @@ inline uint32_t origin_of(int code, uint32_t link) {
 // string of up to eight characters, the most common, is its tail alone.
 inline void write_string(int code, uint64_t tail, uint32_t link, uint32_t at) {
   uint8_t* const start = output.data() + at;
-  if ((link & kWordsBits) == 0) {
+  if ((link & kWordsBits) == 0) [[likely]] {
     store_word(start, tail);
   } else if (length_of(link) > kCopyPiece && output_kept) {
     copy_from_output(origin_of(code, link), length_of(link), start);
@@ -280,7 +280,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   };
   int grow_at = growth_at();
   const auto read_code = [&]() -> int {
-    if (bit_offset <= kLastFastOffset) {
+    if (bit_offset <= kLastFastOffset) [[likely]] {
       const int c =
           static_cast<int>((window_bits_at(bit_offset >> 3) >> (bit_offset & 7)) & code_mask);
       bit_offset += code_size;
@@ -331,7 +331,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     for (;;) {
       c = read_code();
       // A code above Next_Free names no string yet: it is dropped, and no entry is made.
-      if (c > next_free) {
+      if (c > next_free) [[unlikely]] {
         if (c == kCodesEnded) return codes_ended();
         continue;
       }
@@ -356,7 +356,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       const uint32_t link = strings.links[c];
       const uint64_t tail = strings.tails[c];
       const uint32_t length = length_of(link);
-      if (filled + length < in_place_end) {
+      if (filled + length < in_place_end) [[likely]] {
         write_string(c, tail, link, filled);
         filled += length;
       } else if (length == length_of(kNoStringLength)) {
@@ -373,7 +373,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       }
       prev_code = c;
       prev_link = link;
-      if (next_free >= grow_at) {
+      if (next_free >= grow_at) [[unlikely]] {
         ++code_size;
         code_mask = Code_Masks[code_size];
         grow_at = growth_at();
