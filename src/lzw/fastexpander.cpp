@@ -102,7 +102,7 @@ void next_row() {
 // colour in its place and the run placer needs no look-up per pixel.
 bool strings_of_colours = false;
 
-inline uint8_t root_character(int c) {
+inline uint8_t root_character(std::ptrdiff_t c) {
   const uint8_t index = static_cast<uint8_t>(c);
   return strings_of_colours ? ColrMap[index].first : index;
 }
@@ -143,13 +143,13 @@ inline void copy_from_output(uint32_t origin, uint32_t length, uint8_t* to) {
 }
 
 // Where the string of `code`, whose link is given, first appeared in the output.
-inline uint32_t origin_of(int code, uint32_t link) {
+inline uint32_t origin_of(std::ptrdiff_t code, uint32_t link) {
   return strings.origin_ends[code] + 1 - length_of(link);
 }
 
 // Writes the string of `code`, whose tail and link are given, at output position `at`. A
 // string of up to eight characters, the most common, is its tail alone.
-inline void write_string(int code, uint64_t tail, uint32_t link, uint32_t at) {
+inline void write_string(std::ptrdiff_t code, uint64_t tail, uint32_t link, uint32_t at) {
   uint8_t* const start = output.data() + at;
   if ((link & kWordsBits) == 0) [[likely]] {
     store_word(start, tail);
@@ -191,8 +191,8 @@ __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uin
 // A string that reaches the end of the row: decoded apart, then added piece by piece. Copied
 // from the output, it may end in the character being written now (a code that names the entry
 // just made), which is its first.
-__attribute__((noinline)) uint32_t add_string_across_rows(int code, uint64_t tail, uint32_t link,
-                                                          uint32_t filled) {
+__attribute__((noinline)) uint32_t add_string_across_rows(std::ptrdiff_t code, uint64_t tail,
+                                                          uint32_t link, uint32_t filled) {
   const uint32_t length = length_of(link);
   if (length > kCopyPiece && output_kept) {
     const uint32_t origin = origin_of(code, link);
@@ -249,7 +249,7 @@ __attribute__((noinline)) int next_code_at_window_end(uint32_t filled) {
 }
 
 // Window bytes from byte_index on, the first lowest; codes start at byte 60 at the latest.
-inline uint32_t window_bits_at(int byte_index) {
+inline uint32_t window_bits_at(std::ptrdiff_t byte_index) {
   uint32_t bits;
   std::memcpy(&bits, Code_Window.data() + byte_index, sizeof bits);
   if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
@@ -269,20 +269,19 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   constexpr int kLastFastOffset = kWindowRefillByte * 8 - 1;
   constexpr int kLastBytesMark = 1024;
   static_assert(kLastFastOffset + kMaxCodeSize <= kCodeWindowBytes * 8);
-  const auto marked = [](int offset) {
+  const auto marked = [](std::ptrdiff_t offset) -> std::ptrdiff_t {
     return Window_Data_Bits < kCodeWindowBytes * 8 ? offset + kLastBytesMark : offset;
   };
-  int bit_offset = marked(Bit_Offset);
-  int next_free = Next_Free;
+  std::ptrdiff_t bit_offset = marked(Bit_Offset);
+  std::ptrdiff_t next_free = Next_Free;
   // Where the code size grows: beyond every entry once it has reached twelve bits.
-  const auto growth_at = [&code_size] {
+  const auto growth_at = [&code_size]() -> std::ptrdiff_t {
     return code_size < kMaxCodeSize ? 1 << code_size : kTableEntries + 1;
   };
-  int grow_at = growth_at();
-  const auto read_code = [&]() -> int {
+  std::ptrdiff_t grow_at = growth_at();
+  const auto read_code = [&]() -> std::ptrdiff_t {
     if (bit_offset <= kLastFastOffset) [[likely]] {
-      const int c =
-          static_cast<int>((window_bits_at(bit_offset >> 3) >> (bit_offset & 7)) & code_mask);
+      const std::ptrdiff_t c = (window_bits_at(bit_offset >> 3) >> (bit_offset & 7)) & code_mask;
       bit_offset += code_size;
       return c;
     }
@@ -313,7 +312,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   };
   for (;;) {
     // No run yet: the image's start, or just after a clear code.
-    int c = read_code();
+    std::ptrdiff_t c = read_code();
     if (c == kCodesEnded) return codes_ended();
     if (c == End_Code) return finish(kImageEnded);
     if (c == Clear_Code) {
@@ -322,7 +321,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     }
     // A run begins with a root code; any other code there names no string and is dropped.
     if (c > Clear_Code) continue;
-    int prev_code = c;
+    std::ptrdiff_t prev_code = c;
     // The previous code's link, kept rather than read again (entries never change once made);
     // its tail is read again, which costs less than keeping it.
     uint32_t prev_link = strings.links[c];
