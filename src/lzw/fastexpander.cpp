@@ -261,7 +261,7 @@ inline uint32_t window_bits_at(std::ptrdiff_t byte_index) {
 uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   set_roots(Clear_Code);
   uint32_t filled = row_start;
-  int code_size = Code_Size;
+  std::ptrdiff_t code_size = Code_Size;
   uint32_t code_mask = Code_Masks[code_size];
   // The bit offset, pushed beyond the refill byte while the window holds the image's last data
   // bytes, whose codes Next_Code reads one at a time; before that, every code that starts
@@ -276,7 +276,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   std::ptrdiff_t next_free = Next_Free;
   // Where the code size grows: beyond every entry once it has reached twelve bits.
   const auto growth_at = [&code_size]() -> std::ptrdiff_t {
-    return code_size < kMaxCodeSize ? 1 << code_size : kTableEntries + 1;
+    return code_size < kMaxCodeSize ? std::ptrdiff_t{1} << code_size : kTableEntries + 1;
   };
   std::ptrdiff_t grow_at = growth_at();
   const auto read_code = [&]() -> std::ptrdiff_t {
