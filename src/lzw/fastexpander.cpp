@@ -29,7 +29,9 @@ constexpr unsigned kTailBytes = 8;
 // whole image is kept, such a string is copied from there many characters at a time.
 struct Strings {
   std::array<uint64_t, kTableEntries> tails;  // the tail, its first character in the lowest byte
-  std::array<uint32_t, kTableEntries> links;
+  // One more: the next free entry's link holds the previous code's until the entry is made, so
+  // that a code naming that entry finds the previous string's first character there.
+  std::array<uint32_t, kTableEntries + 1> links;
   // Where in the output the string's first appearance ends, but for its last character: the
   // end of the previous code's string when the entry was made.
   std::array<uint32_t, kTableEntries> origin_ends;
@@ -325,6 +327,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     // The previous code's link, kept rather than read again (entries never change once made);
     // its tail is read again, which costs less than keeping it.
     uint32_t prev_link = strings.links[c];
+    strings.links[next_free] = prev_link;
     const uint8_t character = root_character(c);
     filled = add_characters(&character, 1, filled);
     for (;;) {
@@ -339,8 +342,8 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       if (entry_made) {
         // The new entry is the previous string and the first character of this code's
         // string, which for the code that names the entry itself is the previous string's
-        // first.
-        const uint8_t named_first = first_of(c == next_free ? prev_link : strings.links[c]);
+        // first, held in the entry's link until now.
+        const uint8_t named_first = first_of(strings.links[c]);
         const uint32_t longer = prev_link + 1;
         const uint32_t in_tail = longer % kTailBytes;
         // A prefix whose tail is full becomes the head of a new one-character tail.
@@ -372,6 +375,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       }
       prev_code = c;
       prev_link = link;
+      strings.links[next_free] = link;
       if (next_free >= grow_at) [[unlikely]] {
         ++code_size;
         code_mask = Code_Masks[code_size];
