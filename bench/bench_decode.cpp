@@ -93,6 +93,9 @@ uint64_t giflib_slurp(const std::vector<uint8_t>& bytes) {
 void tavik_walk(const CorpusFile& file, uint8_t vmode) {
   VMode = vmode;
   Reset_Input();
+  // Each walk matches its colour maps as a viewing of the file does, rather than finding the
+  // previous walk's match of the same map.
+  reset_color_maps();
   gif_file = file_open(file.name.c_str(), 0);
   // A walk of nothing would measure nothing.
   if (gif_file == kOpenFailed) std::abort();
