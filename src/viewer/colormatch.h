@@ -7,8 +7,8 @@
 #include "gif/gifreade.h"
 
 // The first of the nearest candidates in the matcher's order: table entries 0 to 121 with
-// mixtures, else the solid colours in SolidIndex order. Four or eight candidates at a time, by
-// the vector level.
+// mixtures, else the solid colours in SolidIndex order. Only the candidates of the colour's
+// cell of the colour cube are visited: the others cannot be the nearest there.
 uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures);
 
 // The same by visiting the candidates one at a time, as the matcher's description reads.
