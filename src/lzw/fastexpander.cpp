@@ -27,14 +27,16 @@ constexpr unsigned kTailBytes = 8;
 // A longer string is also found in the decoded output, where it first appeared: the previous
 // code's string there followed by the next code's first character. While the output of the
 // whole image is kept, such a string is copied from there many characters at a time.
+// Each array has a spare place beyond the table, where the entries of a full table are made
+// and left: no code names it.
 struct Strings {
-  std::array<uint64_t, kTableEntries> tails;  // the tail, its first character in the lowest byte
-  // One more: the next free entry's link holds the previous code's until the entry is made, so
-  // that a code naming that entry finds the previous string's first character there.
+  std::array<uint64_t, kTableEntries + 1> tails;  // the tail, its first character lowest
+  // The next free entry's link holds the previous code's until the entry is made, so that a
+  // code naming that entry finds the previous string's first character there.
   std::array<uint32_t, kTableEntries + 1> links;
   // Where in the output the string's first appearance ends, but for its last character: the
   // end of the previous code's string when the entry was made.
-  std::array<uint32_t, kTableEntries> origin_ends;
+  std::array<uint32_t, kTableEntries + 1> origin_ends;
 };
 Strings strings;
 
@@ -276,9 +278,9 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   };
   std::ptrdiff_t bit_offset = marked(Bit_Offset);
   std::ptrdiff_t next_free = Next_Free;
-  // Where the code size grows: beyond every entry once it has reached twelve bits.
+  // Where the code size grows, or at twelve bits, where the table is full.
   const auto growth_at = [&code_size]() -> std::ptrdiff_t {
-    return code_size < kMaxCodeSize ? std::ptrdiff_t{1} << code_size : kTableEntries + 1;
+    return std::ptrdiff_t{1} << code_size;
   };
   std::ptrdiff_t grow_at = growth_at();
   const auto read_code = [&]() -> std::ptrdiff_t {
@@ -337,24 +339,20 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         if (c == kCodesEnded) return codes_ended();
         continue;
       }
-      // A full table takes no more entries; its codes are decoded as it stands.
-      const bool entry_made = next_free < kTableEntries;
-      if (entry_made) {
-        // The new entry is the previous string and the first character of this code's
-        // string, which for the code that names the entry itself is the previous string's
-        // first, held in the entry's link until now.
-        const uint8_t named_first = first_of(strings.links[c]);
-        const uint32_t longer = prev_link + 1;
-        const uint32_t in_tail = longer % kTailBytes;
-        // A prefix whose tail is full becomes the head of a new one-character tail.
-        const uint64_t kept = in_tail != 0 ? strings.tails[prev_code] : 0;
-        strings.tails[next_free] = kept | uint64_t{named_first} << (8 * in_tail);
-        strings.links[next_free] =
-            in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
-        // Read only while the output is kept whole.
-        strings.origin_ends[next_free] = filled;
-        ++next_free;
-      }
+      // The new entry is the previous string and the first character of this code's string,
+      // which for the code that names the entry itself is the previous string's first, held
+      // in the entry's link until now.
+      const uint8_t named_first = first_of(strings.links[c]);
+      const uint32_t longer = prev_link + 1;
+      const uint32_t in_tail = longer % kTailBytes;
+      // A prefix whose tail is full becomes the head of a new one-character tail.
+      const uint64_t kept = in_tail != 0 ? strings.tails[prev_code] : 0;
+      strings.tails[next_free] = kept | uint64_t{named_first} << (8 * in_tail);
+      strings.links[next_free] =
+          in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
+      // Read only while the output is kept whole.
+      strings.origin_ends[next_free] = filled;
+      ++next_free;
       const uint32_t link = strings.links[c];
       const uint64_t tail = strings.tails[c];
       const uint32_t length = length_of(link);
@@ -363,7 +361,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         filled += length;
       } else if (length == length_of(kNoStringLength)) {
         // The clear or the end code: the entry just made is taken back.
-        if (entry_made) --next_free;
+        --next_free;
         if (c == End_Code) return finish(kImageEnded);
         clear_table();
         break;
@@ -375,12 +373,18 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       }
       prev_code = c;
       prev_link = link;
-      strings.links[next_free] = link;
       if (next_free >= grow_at) [[unlikely]] {
-        ++code_size;
-        code_mask = Code_Masks[code_size];
-        grow_at = growth_at();
+        if (code_size < kMaxCodeSize) {
+          ++code_size;
+          code_mask = Code_Masks[code_size];
+          grow_at = growth_at();
+        } else {
+          // A full table takes no more entries, and its codes are decoded as it stands: the
+          // entry just made, if any, was the spare one.
+          next_free = kTableEntries;
+        }
       }
+      strings.links[next_free] = link;
     }
   }
 }
