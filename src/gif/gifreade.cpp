@@ -1,8 +1,11 @@
 #include "gif/gifreade.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "gif/gifbase.h"
+#include "viewer/bytereader.h"
 
 bool Gif89aAccepted = false;
 bool Gif89aSignatureRead = false;
@@ -46,10 +49,41 @@ bool signature_is(const std::array<uint8_t, kScreenDescBytes>& record,
   return true;
 }
 
+// The same from the byte reader: the bytes that its buffer already holds are taken many at a
+// time, which are the bytes that as many calls would give, and a byte it does not hold yet
+// comes through a call. An entry is stored once all its bytes are in, as one by one.
+int16_t read_buffered_color_map(int16_t count, ColorMapEntry* color_map, int16_t capacity) {
+  constexpr int kEntryBytes = sizeof(ColorMapEntry);
+  // The bytes of an entry begun before, then those just taken.
+  std::array<uint8_t, kEntryBytes * 256 + kEntryBytes - 1> bytes;
+  int32_t begun = 0, entry = 0;
+  for (int32_t left = kEntryBytes * int32_t{count}; left > 0;) {
+    const auto most = static_cast<int16_t>(std::min<int32_t>(left, kEntryBytes * 256));
+    int16_t taken = Take_Buffered(bytes.data() + begun, most);
+    if (taken == 0) {
+      const int16_t value = Get_Code();
+      if (value < 0) return kDescFailed;
+      bytes[static_cast<std::size_t>(begun)] = static_cast<uint8_t>(value);
+      taken = 1;
+    }
+    left -= taken;
+    const int32_t in = begun + taken, whole = in / kEntryBytes;
+    const int32_t stored = std::clamp<int32_t>(capacity - entry, 0, whole);
+    if (stored > 0) {
+      std::memcpy(color_map + entry, bytes.data(), static_cast<std::size_t>(kEntryBytes * stored));
+    }
+    entry += whole;
+    begun = in % kEntryBytes;
+    std::memmove(bytes.data(), bytes.data() + kEntryBytes * whole, static_cast<std::size_t>(begun));
+  }
+  return kDescRead;
+}
+
 // Reads count entries, storing the first capacity of them.
 [[gnu::always_inline]] inline int16_t read_color_map(ByteSource get_byte, int16_t count,
                                                      ColorMapEntry* color_map, int16_t capacity) {
   if (count <= 0) return kDescRead;
+  if (get_byte == Get_Code) return read_buffered_color_map(count, color_map, capacity);
   for (int16_t i = 0; i < count; ++i) {
     std::array<uint8_t, 3> entry;
     if (!read_record(get_byte, entry)) return kDescFailed;

@@ -4,7 +4,12 @@
 
 #include <array>
 
+#include "platform/files.h"
 #include "support/bytesource.h"
+#include "support/memoryfiles.h"
+#include "support/program.h"
+#include "viewer/bytereader.h"
+#include "viewer/viewing.h"
 
 namespace {
 
@@ -289,6 +294,56 @@ TEST(ImageDescriptor, CutAtEveryOffset) {
     const ImageResult r = read_image(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
     EXPECT_EQ(r.result, kDescFailed) << length;
     EXPECT_EQ(r.left == kUntouched, length < 9) << length;
+  }
+}
+
+// The byte reader hands the map over many bytes at a time: the same entries, result and
+// position in the file as byte by byte, wherever the reader's buffer of 4,096 bytes ends and
+// wherever the file ends or a read fails.
+TEST(ScreenDescriptor, MapFromTheByteReaderAsByteByByte) {
+  // Flags 0x87: 256 entries; 0x88: 512 (GIF87a's reserved bit), half of them beyond the capacity.
+  for (const uint8_t flags : {uint8_t{0x87}, uint8_t{0x88}}) {
+    const int entries = flags == 0x87 ? 256 : 512;
+    std::vector<uint8_t> descriptor = screen_desc(flags, map_bytes(entries));
+    descriptor.push_back(0x2C);  // what follows the map
+    for (const std::size_t before : {0, 1, 2, 3000, 4096 - 13 - 3 * 100 - 1, 4096 - 13 - 1,
+                                     4096 - 13, 4096 - 12, 4095, 4096, 4097}) {
+      std::vector<uint8_t> file(before, 0xEE);
+      file.insert(file.end(), descriptor.begin(), descriptor.end());
+      // The whole file, then files cut or failing a read within the record and the map.
+      for (const std::size_t end :
+           {file.size(), before + 5, before + 13, before + 14, before + 13 + 3 * 50 + 2,
+            before + 13 + 3 * 200, file.size() - 2}) {
+        for (const bool failing : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << "flags " << int{flags} << ", " << before << " bytes before, ending at "
+                       << end << (failing ? " by a failed read" : ""));
+          reset_program();
+          const std::vector<uint8_t> kept(file.begin(), file.begin() + static_cast<long>(end));
+          add_file("f", failing ? file : kept, failing ? end : kNeverFails);
+          gif_file = file_open("f", 0);
+          for (std::size_t i = 0; i < before; ++i) ASSERT_EQ(Get_Code(), 0xEE);
+          ScreenResult got;
+          got.map.fill(ColorMapEntry{1, 2, 3});
+          got.result = ReadScreenDesc(Get_Code, &got.width, &got.height, &got.resolution,
+                                      &got.background, &got.count, got.map.data(), 256);
+          const int16_t next = Get_Code();
+
+          const ScreenResult want = read_screen(
+              std::vector<uint8_t>(kept.begin() + static_cast<long>(before), kept.end()));
+          EXPECT_EQ(got.result, want.result);
+          EXPECT_EQ(got.count, want.count);
+          for (std::size_t k = 0; k < got.map.size(); ++k) {
+            ASSERT_EQ(got.map[k].red, want.map[k].red) << "entry " << k;
+            ASSERT_EQ(got.map[k].green, want.map[k].green) << "entry " << k;
+            ASSERT_EQ(got.map[k].blue, want.map[k].blue) << "entry " << k;
+          }
+          if (want.result == kDescRead) {
+            EXPECT_EQ(next, 0x2C) << "the byte after the map";
+          }
+        }
+      }
+    }
   }
 }
 
