@@ -379,8 +379,8 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
           code_mask = Code_Masks[code_size];
           grow_at = growth_at();
         } else {
-          // A full table takes no more entries, and its codes are decoded as it stands: the
-          // entry just made, if any, was the spare one.
+          // A full table takes no more entries, and its codes are decoded as it stands: once
+          // it is full, each code's entry is made in the spare place and left there.
           next_free = kTableEntries;
         }
       }
