@@ -15,6 +15,12 @@ int32_t squared(int32_t difference) {
   return difference * difference;
 }
 
+int32_t distance_between(const ColorMapEntry& color, const Rgb& candidate) {
+  return squared(int32_t{color.red} - candidate.red) +
+         squared(int32_t{color.green} - candidate.green) +
+         squared(int32_t{color.blue} - candidate.blue);
+}
+
 constexpr std::array<uint8_t, kDitherEntries> kAllEntries = [] {
   std::array<uint8_t, kDitherEntries> entries{};
   for (int i = 0; i < kDitherEntries; ++i) entries[i] = static_cast<uint8_t>(i);
@@ -22,19 +28,19 @@ constexpr std::array<uint8_t, kDitherEntries> kAllEntries = [] {
 }();
 
 // Where each cell's candidates start in its table of entries, the end of the last cell last.
-template <std::size_t kEntries>
 constexpr std::array<uint16_t, kColorCells + 1> cell_starts(
-    const std::array<uint8_t, kColorCells>& counts, const std::array<uint8_t, kEntries>&) {
+    const std::array<uint8_t, kColorCells>& counts) {
   std::array<uint16_t, kColorCells + 1> starts{};
   for (int cell = 0; cell < kColorCells; ++cell) {
     starts[cell + 1] = static_cast<uint16_t>(starts[cell] + counts[cell]);
   }
-  if (starts[kColorCells] != kEntries) throw "the cell counts do not add up to the entries";
   return starts;
 }
 
-constexpr auto kMixtureCellStarts = cell_starts(MixtureCellCounts, MixtureCellEntries);
-constexpr auto kSolidCellStarts = cell_starts(SolidCellCounts, SolidCellEntries);
+constexpr auto kMixtureCellStarts = cell_starts(MixtureCellCounts);
+constexpr auto kSolidCellStarts = cell_starts(SolidCellCounts);
+static_assert(kMixtureCellStarts[kColorCells] == MixtureCellEntries.size() &&
+              kSolidCellStarts[kColorCells] == SolidCellEntries.size());
 
 // The cell of the colour cube that a colour lies in: its components' top bits, red highest.
 inline uint32_t color_cell(const ColorMapEntry& color) {
@@ -50,10 +56,7 @@ uint8_t nearest_entry_one_by_one(const ColorMapEntry& color, bool mixtures) {
   int32_t best_distance = kFarther;
   uint8_t best = candidates[0];
   for (int k = 0; k < count; ++k) {
-    const Rgb& mix = DitherRGB[candidates[k]];
-    const int32_t distance = squared(int32_t{color.red} - mix.red) +
-                             squared(int32_t{color.green} - mix.green) +
-                             squared(int32_t{color.blue} - mix.blue);
+    const int32_t distance = distance_between(color, DitherRGB[candidates[k]]);
     // Strictly less: of two equally near candidates the first visited wins.
     if (distance < best_distance) {
       best_distance = distance;
@@ -72,11 +75,8 @@ uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
   // + entry is the first of the nearest (distances stay below 2^18).
   uint32_t best = UINT32_MAX;
   for (uint32_t k = starts[cell]; k < starts[cell + 1]; ++k) {
-    const Rgb& mix = DitherRGB[entries[k]];
-    const int32_t distance = squared(int32_t{color.red} - mix.red) +
-                             squared(int32_t{color.green} - mix.green) +
-                             squared(int32_t{color.blue} - mix.blue);
-    best = std::min(best, static_cast<uint32_t>(distance) << 7 | entries[k]);
+    const auto distance = static_cast<uint32_t>(distance_between(color, DitherRGB[entries[k]]));
+    best = std::min(best, distance << 7 | entries[k]);
   }
   return static_cast<uint8_t>(best & 127);
 }

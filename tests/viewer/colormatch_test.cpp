@@ -107,10 +107,10 @@ TEST(ColourSearch, CellsLeaveOutOnlyCandidatesThatCannotBeNearest) {
   for (const auto& table : tables) {
     std::size_t at = 0;
     for (int cell = 0; cell < kColorCells; ++cell) {
+      ASSERT_LE(at + table.counts[cell], table.entry_count) << table.name;
       const std::vector<uint8_t> listed(table.entries + at,
                                         table.entries + at + table.counts[cell]);
       at += table.counts[cell];
-      ASSERT_LE(at, table.entry_count) << table.name;
       ASSERT_FALSE(listed.empty()) << table.name << ", cell " << cell;
       // In the search's order: a subsequence of it.
       auto next = table.order.begin();
