@@ -41,14 +41,14 @@ static_assert(kPlaneColorBits[0] == 1u << kPlaneBitNumbers[0] &&
               kPlaneColorBits[2] == 1u << kPlaneBitNumbers[2] &&
               kPlaneColorBits[3] == 1u << kPlaneBitNumbers[3]);
 
-inline void pack_byte(const uint8_t* colors, uint8_t* row_bytes, unsigned byte_index,
-                      uint8_t mask) {
+// The plane bytes at `at` (in the first plane's layout) from the colours of their eight columns.
+inline void pack_byte(const uint8_t* colors, uint8_t* at, uint8_t mask) {
   uint64_t eight;
-  std::memcpy(&eight, colors + 8 * byte_index, sizeof eight);
+  std::memcpy(&eight, colors, sizeof eight);
   // Column k in byte k counted from the lowest, as plane_byte takes it.
   if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
   for (int plane = 0; plane < 4; ++plane) {
-    uint8_t* const byte = row_bytes + kPlaneOffsets[plane] + byte_index;
+    uint8_t* const byte = at + kPlaneOffsets[plane];
     const uint8_t bits = plane_byte(eight, kPlaneBitNumbers[plane]);
     if (mask == 0xFF) {
       *byte = bits;
@@ -58,10 +58,18 @@ inline void pack_byte(const uint8_t* colors, uint8_t* row_bytes, unsigned byte_i
   }
 }
 
+// The columns `from` to `end` - 1 of the byte's eight, whose colours start at `colors`: the
+// byte's other columns are not read, and keep their pixels.
+inline void pack_part_byte(const uint8_t* colors, uint8_t* at, unsigned from, unsigned end) {
+  uint8_t eight[8] = {};
+  std::memcpy(eight + from, colors, end - from);
+  pack_byte(eight, at, span_mask(from, end));
+}
+
 // Whole bytes of the planes, one at a time.
 void pack_whole_bytes_scalar(const uint8_t* colors, uint8_t* row_bytes, unsigned first_byte,
                              unsigned end_byte) {
-  for (unsigned b = first_byte; b < end_byte; ++b) pack_byte(colors, row_bytes, b, 0xFF);
+  for (unsigned b = first_byte; b < end_byte; ++b) pack_byte(colors + 8 * b, row_bytes + b, 0xFF);
 }
 
 #if defined(__SSE2__)
@@ -162,14 +170,19 @@ void Pack_Span(const uint8_t* colors, uint16_t row, uint16_t first, uint16_t las
   const unsigned first_byte = first >> 3;
   const unsigned last_byte = (last - 1u) >> 3;
   if (first_byte == last_byte) {
-    pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, ((last - 1u) & 7u) + 1));
+    pack_part_byte(colors, row_bytes + first_byte, first & 7u, ((last - 1u) & 7u) + 1);
     return;
   }
   // Bytes that the span covers whole, its ends included when they are whole, go many pixels
   // at a time.
   const unsigned whole_from = (first & 7u) == 0 ? first_byte : first_byte + 1;
   const unsigned whole_end = (last & 7u) == 0 ? last_byte + 1 : last_byte;
-  if (whole_from != first_byte) pack_byte(colors, row_bytes, first_byte, span_mask(first & 7u, 8));
-  pack_whole_bytes(colors, row_bytes, whole_from, whole_end);
-  if (whole_end == last_byte) pack_byte(colors, row_bytes, last_byte, span_mask(0, last & 7u));
+  if (whole_from != first_byte) {
+    pack_part_byte(colors, row_bytes + first_byte, first & 7u, 8);
+  }
+  pack_whole_bytes(colors + (8 * whole_from - first), row_bytes + whole_from, 0,
+                   whole_end - whole_from);
+  if (whole_end == last_byte) {
+    pack_part_byte(colors + (8 * last_byte - first), row_bytes + last_byte, 0, last & 7u);
+  }
 }

@@ -23,8 +23,9 @@ namespace {
 constexpr uint16_t kNoRow = 0xFFFF;
 constexpr uint32_t kNarrowestRunRow = 8;
 
-// The screen row being drawn, one colour byte per column; columns staged_first to
-// staged_last - 1 differ from video memory, or equal it.
+// The screen row being drawn, one colour byte per column, for the runs that are not packed
+// straight from the decoded row; columns staged_first to staged_last - 1 differ from video
+// memory, or equal it.
 std::array<uint8_t, kScreenColumns> staged{};
 uint16_t staged_row = kNoRow;
 uint16_t staged_first = 0, staged_last = 0;
@@ -72,14 +73,16 @@ inline uint8_t first_colour(uint8_t value) {
   return runs_of_colours ? value : ColrMap[value].first;
 }
 
-// One pixel each, every picture column.
+// One pixel each, every picture column. Runs of display colours need no staging: they are
+// packed into the planes straight from the run.
 void place_single(const uint8_t* indexes, uint32_t count, uint32_t x) {
   const uint32_t shown = visible(x, count);
+  if (shown == 0) return;
   if (runs_of_colours) {
-    std::memcpy(staged.data() + x, indexes, shown);
-  } else {
-    for (uint32_t i = 0; i < shown; ++i) staged[x + i] = ColrMap[indexes[i]].first;
+    Pack_Span(indexes, staged_row, static_cast<uint16_t>(x), static_cast<uint16_t>(x + shown));
+    return;
   }
+  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = ColrMap[indexes[i]].first;
   mark_staged(x, x + shown);
 }
 
@@ -215,7 +218,7 @@ void Put_Run(const uint8_t* indexes, uint32_t count) {
 
 void Flush_Staged_Row() {
   if (staged_first != staged_last) {
-    Pack_Span(staged.data(), staged_row, staged_first, staged_last);
+    Pack_Span(staged.data() + staged_first, staged_row, staged_first, staged_last);
     staged_first = staged_last = 0;
   }
 }

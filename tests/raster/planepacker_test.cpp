@@ -34,7 +34,8 @@ class PlanePacker : public ::testing::Test {
 
 // Every packing this machine has writes a span's planes exactly as putpixel does pixel by
 // pixel, over a screen of noise: the pixels outside the span, in its end bytes too, keep
-// their bits. Spans start and end at every place within a byte and cover 1 to 640 columns.
+// their bits, and nothing but the span's colours is read. Spans start and end at every place within
+// a byte and cover 1 to 640 columns.
 TEST_F(PlanePacker, EveryPackingWritesWhatPutpixelWrites) {
   std::mt19937 random(7);
   std::array<uint8_t, kScreenColumns> colors{};
@@ -60,7 +61,9 @@ TEST_F(PlanePacker, EveryPackingWritesWhatPutpixelWrites) {
       for (uint16_t column = first; column < last; ++column) putpixel(colors[column], column, row);
       const VideoMemory expected = video_memory;
       video_memory = background;
-      Pack_Span(colors.data(), row, first, last);
+      // Only the span's own colours, so that a read beyond them is out of bounds.
+      const std::vector<uint8_t> span(colors.begin() + first, colors.begin() + last);
+      Pack_Span(span.data(), row, first, last);
       ASSERT_TRUE(video_memory == expected) << name_of(packing) << " packing, row " << row
                                             << ", columns " << first << " to " << last - 1;
     }
