@@ -73,8 +73,11 @@ uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
   const uint16_t* const starts = mixtures ? kMixtureCellStarts.data() : kSolidCellStarts.data();
   // Both orders of the matcher visit the entries by their numbers, so the least distance x 128
   // + entry is the first of the nearest (distances stay below 2^18).
+  const uint32_t start = starts[cell], end = starts[cell + 1];
+  // Most cells of a picture's colours have one candidate: it is the nearest, with no distance.
+  if (end - start == 1) return entries[start];
   uint32_t best = UINT32_MAX;
-  for (uint32_t k = starts[cell]; k < starts[cell + 1]; ++k) {
+  for (uint32_t k = start; k < end; ++k) {
     const auto distance = static_cast<uint32_t>(distance_between(color, DitherRGB[entries[k]]));
     best = std::min(best, distance << 7 | entries[k]);
   }
