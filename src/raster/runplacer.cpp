@@ -123,6 +123,21 @@ __attribute__((target("avx2"))) uint32_t place_pairs_of_small_indexes(const uint
 
 #endif
 
+// Four pairs to one store, the first pair in the lowest bytes (little-endian machines only),
+// from pair i on, of indexes kStep apart. Returns how many pairs are placed then.
+template <uint32_t kStep>
+uint32_t place_pairs_by_four(const uint8_t* indexes, uint32_t whole, uint8_t* to,
+                             const uint16_t* pairs, uint32_t i) {
+  for (; i + 4 <= whole; i += 4) {
+    const uint8_t* const four = indexes + kStep * i;
+    const uint64_t eight = uint64_t{pairs[four[0]]} | uint64_t{pairs[four[kStep]]} << 16 |
+                           uint64_t{pairs[four[2 * kStep]]} << 32 |
+                           uint64_t{pairs[four[3 * kStep]]} << 48;
+    std::memcpy(to + 2 * i, &eight, sizeof eight);
+  }
+  return i;
+}
+
 // Two screen pixels per drawn picture column; the mixture's colours change sides with the row.
 void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t x, bool odd_row) {
   const uint32_t shown = visible(x, 2 * drawn);
@@ -136,14 +151,8 @@ void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
-    // Four pairs to one store: the first pair in the lowest bytes.
-    for (; i + 4 <= whole; i += 4) {
-      const uint64_t eight = uint64_t{pairs[indexes[step * i]]} |
-                             uint64_t{pairs[indexes[step * (i + 1)]]} << 16 |
-                             uint64_t{pairs[indexes[step * (i + 2)]]} << 32 |
-                             uint64_t{pairs[indexes[step * (i + 3)]]} << 48;
-      std::memcpy(to + 2 * i, &eight, sizeof eight);
-    }
+    i = step == 1 ? place_pairs_by_four<1>(indexes, whole, to, pairs, i)
+                  : place_pairs_by_four<2>(indexes, whole, to, pairs, i);
   }
   for (; i < whole; ++i) std::memcpy(to + 2 * i, &pairs[indexes[step * i]], 2);
   // The screen's last column takes the left pixel of a pair alone.
