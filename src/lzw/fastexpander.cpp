@@ -252,6 +252,35 @@ __attribute__((noinline)) int next_code_at_window_end(uint32_t filled) {
   return c < 0 ? kCodesEnded : c;
 }
 
+// The refill of the code window in its usual case, as Next_Code makes it: the byte reader's
+// buffer holds the bytes that fill the window, all from the current sub-block, so the file is
+// not read. The window's last 64 - byte_index bytes move to its front and the next byte_index
+// data bytes follow them. False, with nothing done, in every other case.
+__attribute__((noinline)) bool refill_from_buffer(std::ptrdiff_t byte_index) {
+  static_assert(kCodeWindowBytes == 64 && kWindowRefillByte >= 61);
+  // Offsets marked as the image's last bytes lie far beyond the window.
+  if (byte_index >= kCodeWindowBytes || Block_Left < byte_index) return false;
+  const std::ptrdiff_t held = std::min<std::ptrdiff_t>(buf_count, kBufferBytes) - buf_index;
+  if (held < byte_index) return false;
+  const std::ptrdiff_t kept = kCodeWindowBytes - byte_index;
+  // The kept bytes (three at most) to the front, by one word from byte 60: the bytes beyond
+  // them are filled at once.
+  uint32_t last_word;
+  std::memcpy(&last_word, Code_Window.data() + 60, sizeof last_word);
+  if constexpr (std::endian::native == std::endian::big) last_word = __builtin_bswap32(last_word);
+  last_word >>= 8 * (byte_index - 60);
+  if constexpr (std::endian::native == std::endian::big) last_word = __builtin_bswap32(last_word);
+  std::memcpy(Code_Window.data(), &last_word, sizeof last_word);
+  // The byte_index new bytes, 61 to 64 of them, as two overlapping halves of the window.
+  const uint8_t* const from = gif_buffer.data() + buf_index;
+  std::memcpy(Code_Window.data() + kept, from, kCodeWindowBytes / 2);
+  std::memcpy(Code_Window.data() + kCodeWindowBytes / 2, from + byte_index - kCodeWindowBytes / 2,
+              kCodeWindowBytes / 2);
+  buf_index = static_cast<int16_t>(buf_index + byte_index);
+  Block_Left = static_cast<int16_t>(Block_Left - byte_index);
+  return true;
+}
+
 // Window bytes from byte_index on, the first lowest; codes start at byte 60 at the latest.
 inline uint32_t window_bits_at(std::ptrdiff_t byte_index) {
   uint32_t bits;
@@ -283,12 +312,15 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     return std::ptrdiff_t{1} << code_size;
   };
   std::ptrdiff_t grow_at = growth_at();
+  const auto code_at = [&](std::ptrdiff_t offset) -> std::ptrdiff_t {
+    const std::ptrdiff_t c = (window_bits_at(offset >> 3) >> (offset & 7)) & code_mask;
+    bit_offset = offset + code_size;
+    return c;
+  };
   const auto read_code = [&]() -> std::ptrdiff_t {
-    if (bit_offset <= kLastFastOffset) [[likely]] {
-      const std::ptrdiff_t c = (window_bits_at(bit_offset >> 3) >> (bit_offset & 7)) & code_mask;
-      bit_offset += code_size;
-      return c;
-    }
+    if (bit_offset <= kLastFastOffset) [[likely]]
+      return code_at(bit_offset);
+    if (refill_from_buffer(bit_offset >> 3)) return code_at(bit_offset & 7);
     Bit_Offset = static_cast<int16_t>(bit_offset % kLastBytesMark);
     Code_Size = static_cast<int16_t>(code_size);
     const int c = next_code_at_window_end(filled);
