@@ -253,31 +253,50 @@ __attribute__((noinline)) int next_code_at_window_end(uint32_t filled) {
 }
 
 // The refill of the code window in its usual case, as Next_Code makes it: the byte reader's
-// buffer holds the bytes that fill the window, all from the current sub-block, so the file is
-// not read. The window's last 64 - byte_index bytes move to its front and the next byte_index
-// data bytes follow them. False, with nothing done, in every other case.
+// buffer holds the bytes that fill the window, from the current sub-block and perhaps the
+// start of the next (whose count byte is not 0 and covers the rest), so the file is not read.
+// The window's last 64 - byte_index bytes move to its front and the next byte_index data
+// bytes follow them. False, with nothing done, in every other case.
 __attribute__((noinline)) bool refill_from_buffer(std::ptrdiff_t byte_index) {
   static_assert(kCodeWindowBytes == 64 && kWindowRefillByte >= 61);
   // Offsets marked as the image's last bytes lie far beyond the window.
-  if (byte_index >= kCodeWindowBytes || Block_Left < byte_index) return false;
+  if (byte_index >= kCodeWindowBytes) return false;
   const std::ptrdiff_t held = std::min<std::ptrdiff_t>(buf_count, kBufferBytes) - buf_index;
-  if (held < byte_index) return false;
+  const std::ptrdiff_t in_block = Block_Left;
+  const uint8_t* const from = gif_buffer.data() + buf_index;
+  // The data bytes of the next sub-block that the window takes, after its count byte.
+  std::ptrdiff_t from_next = 0, next_count = 0;
+  if (in_block < byte_index) {
+    if (held <= byte_index) return false;
+    next_count = from[in_block];
+    from_next = byte_index - in_block;
+    if (next_count < from_next) return false;  // the end of the data, or a short sub-block
+  } else if (held < byte_index) {
+    return false;
+  }
   const std::ptrdiff_t kept = kCodeWindowBytes - byte_index;
   // The kept bytes (three at most) to the front, by one word from byte 60: the bytes beyond
-  // them are filled at once.
+  // them are filled next.
   uint32_t last_word;
   std::memcpy(&last_word, Code_Window.data() + 60, sizeof last_word);
   if constexpr (std::endian::native == std::endian::big) last_word = __builtin_bswap32(last_word);
   last_word >>= 8 * (byte_index - 60);
   if constexpr (std::endian::native == std::endian::big) last_word = __builtin_bswap32(last_word);
   std::memcpy(Code_Window.data(), &last_word, sizeof last_word);
-  // The byte_index new bytes, 61 to 64 of them, as two overlapping halves of the window.
-  const uint8_t* const from = gif_buffer.data() + buf_index;
+  // The byte_index bytes that follow in the buffer, 61 to 64 of them, as two overlapping
+  // halves of the window; then the next sub-block's bytes over its count byte and beyond.
   std::memcpy(Code_Window.data() + kept, from, kCodeWindowBytes / 2);
   std::memcpy(Code_Window.data() + kCodeWindowBytes / 2, from + byte_index - kCodeWindowBytes / 2,
               kCodeWindowBytes / 2);
-  buf_index = static_cast<int16_t>(buf_index + byte_index);
-  Block_Left = static_cast<int16_t>(Block_Left - byte_index);
+  if (from_next == 0) {
+    buf_index = static_cast<int16_t>(buf_index + byte_index);
+    Block_Left = static_cast<int16_t>(in_block - byte_index);
+  } else {
+    std::memcpy(Code_Window.data() + kept + in_block, from + in_block + 1,
+                static_cast<std::size_t>(from_next));
+    buf_index = static_cast<int16_t>(buf_index + byte_index + 1);
+    Block_Left = static_cast<int16_t>(next_count - from_next);
+  }
   return true;
 }
 
