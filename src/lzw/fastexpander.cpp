@@ -283,7 +283,7 @@ __attribute__((noinline)) bool refill_from_buffer(std::ptrdiff_t byte_index) {
   last_word >>= 8 * (byte_index - 60);
   if constexpr (std::endian::native == std::endian::big) last_word = __builtin_bswap32(last_word);
   std::memcpy(Code_Window.data(), &last_word, sizeof last_word);
-  // The byte_index bytes that follow in the buffer, 61 to 64 of them, as two overlapping
+  // The byte_index bytes that follow in the buffer, 61 to 63 of them, as two overlapping
   // halves of the window; then the next sub-block's bytes over its count byte and beyond.
   std::memcpy(Code_Window.data() + kept, from, kCodeWindowBytes / 2);
   std::memcpy(Code_Window.data() + kCodeWindowBytes / 2, from + byte_index - kCodeWindowBytes / 2,

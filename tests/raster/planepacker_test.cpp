@@ -34,8 +34,8 @@ class PlanePacker : public ::testing::Test {
 
 // Every packing this machine has writes a span's planes exactly as putpixel does pixel by
 // pixel, over a screen of noise: the pixels outside the span, in its end bytes too, keep
-// their bits, and nothing but the span's colours is read. Spans start and end at every place within
-// a byte and cover 1 to 640 columns.
+// their bits, and nothing but the span's colours is read. Spans start and end at every place
+// within a byte and cover 1 to 640 columns.
 TEST_F(PlanePacker, EveryPackingWritesWhatPutpixelWrites) {
   std::mt19937 random(7);
   std::array<uint8_t, kScreenColumns> colors{};
