@@ -275,12 +275,13 @@ __attribute__((noinline)) bool refill_from_buffer(std::ptrdiff_t byte_index) {
     return false;
   }
   const std::ptrdiff_t kept = kCodeWindowBytes - byte_index;
-  // The kept bytes (three at most) to the front, by one word from byte 60: the bytes beyond
+  // The kept bytes (three at most) to the front, by the window's last word: the bytes beyond
   // them are filled next.
+  constexpr std::ptrdiff_t kLastWordByte = kCodeWindowBytes - 4;
   uint32_t last_word;
-  std::memcpy(&last_word, Code_Window.data() + 60, sizeof last_word);
+  std::memcpy(&last_word, Code_Window.data() + kLastWordByte, sizeof last_word);
   if constexpr (std::endian::native == std::endian::big) last_word = __builtin_bswap32(last_word);
-  last_word >>= 8 * (byte_index - 60);
+  last_word >>= 8 * (byte_index - kLastWordByte);
   if constexpr (std::endian::native == std::endian::big) last_word = __builtin_bswap32(last_word);
   std::memcpy(Code_Window.data(), &last_word, sizeof last_word);
   // The byte_index bytes that follow in the buffer, 61 to 63 of them, as two overlapping
@@ -449,7 +450,7 @@ int16_t Expand_Data_Runs() {
   Init_Codes(root_size);
   Start_Codes();
   strings_of_colours = (VMode & kColorsOption) == 0;
-  Start_Run_Image(strings_of_colours);
+  Start_Run_Image();
   row_width = uint32_t{RightEdge} - LeftEdge + 1;
   row_shown = shown_columns();
   // The whole output is kept when the image fits (its rows from the geometry; with "-h" they

@@ -29,7 +29,6 @@ constexpr uint32_t kNarrowestRunRow = 8;
 std::array<uint8_t, kScreenColumns> staged{};
 uint16_t staged_row = kNoRow;
 uint16_t staged_first = 0, staged_last = 0;
-bool runs_of_colours = false;
 
 // With "-c", the two screen pixels of each colour index as they lie side by side in memory, on
 // even rows and on odd rows, where the mixture's colours change sides; made at each image's
@@ -69,29 +68,21 @@ inline uint32_t visible(uint32_t x, uint32_t wanted) {
   return x >= kScreenColumns ? 0 : std::min(wanted, kScreenColumns - x);
 }
 
-inline uint8_t first_colour(uint8_t value) {
-  return runs_of_colours ? value : ColrMap[value].first;
-}
-
-// One pixel each, every picture column. Runs of display colours need no staging: they are
-// packed into the planes straight from the run.
-void place_single(const uint8_t* indexes, uint32_t count, uint32_t x) {
+// One pixel each, every picture column. Without "-c" a run holds display colours and needs no
+// staging: it is packed into the planes straight from the run.
+void place_single(const uint8_t* colours, uint32_t count, uint32_t x) {
   const uint32_t shown = visible(x, count);
   if (shown == 0) return;
-  if (runs_of_colours) {
-    Pack_Span(indexes, staged_row, static_cast<uint16_t>(x), static_cast<uint16_t>(x + shown));
-    return;
-  }
-  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = ColrMap[indexes[i]].first;
-  mark_staged(x, x + shown);
+  Pack_Span(colours, staged_row, static_cast<uint16_t>(x), static_cast<uint16_t>(x + shown));
 }
 
-// Every second picture column, from the first whose counter is odd.
+// Every second picture column, from the first whose counter is odd (display colours, as
+// without "-c").
 uint32_t place_half_width(const uint8_t* indexes, uint32_t count, uint32_t x, uint16_t column) {
   const uint32_t start = (column & 1) ? 0 : 1;
   const uint32_t drawn = count > start ? (count - start + 1) / 2 : 0;
   const uint32_t shown = visible(x, drawn);
-  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = first_colour(indexes[start + 2 * i]);
+  for (uint32_t i = 0; i < shown; ++i) staged[x + i] = indexes[start + 2 * i];
   mark_staged(x, x + shown);
   return drawn;
 }
@@ -174,8 +165,7 @@ bool Runs_Cover_Geometry() {
   return uint32_t{LeftEdge} + pixels_per_column * width <= 0x10000;
 }
 
-void Start_Run_Image(bool display_colours) {
-  runs_of_colours = display_colours;
+void Start_Run_Image() {
   if (VMode & kColorsOption) {
     for (int index = 0; index < kMapEntries; ++index) {
       const ColrMapEntry colors = ColrMap[static_cast<std::size_t>(index)];

@@ -9,9 +9,9 @@
 // 65,535, screen columns that would wrap past 65,535) and for rows under 8 pixels wide.
 bool Runs_Cover_Geometry();
 
-// Starts an image with nothing staged. With display_colours the runs of this image hold the
-// first display colour of each index instead of the index (only without "-c").
-void Start_Run_Image(bool display_colours);
+// Starts an image with nothing staged. Without "-c" the runs of the image hold the first
+// display colour of each index instead of the index; with it, the indexes.
+void Start_Run_Image();
 
 // Places `count` colour indexes as as many calls of Put_Code would, and advances the geometry
 // the same way.
