@@ -27,25 +27,11 @@ constexpr std::array<uint8_t, kDitherEntries> kAllEntries = [] {
   return entries;
 }();
 
-// Where each cell's candidates start in its table of entries, the end of the last cell last.
-constexpr std::array<uint16_t, kColorCells + 1> cell_starts(
-    const std::array<uint8_t, kColorCells>& counts) {
-  std::array<uint16_t, kColorCells + 1> starts{};
-  for (int cell = 0; cell < kColorCells; ++cell) {
-    starts[cell + 1] = static_cast<uint16_t>(starts[cell] + counts[cell]);
-  }
-  return starts;
-}
-
-constexpr auto kMixtureCellStarts = cell_starts(MixtureCellCounts);
-constexpr auto kSolidCellStarts = cell_starts(SolidCellCounts);
-static_assert(kMixtureCellStarts[kColorCells] == MixtureCellEntries.size() &&
-              kSolidCellStarts[kColorCells] == SolidCellEntries.size());
-
 // The cell of the colour cube that a colour lies in: its components' top bits, red highest.
 inline uint32_t color_cell(const ColorMapEntry& color) {
-  static_assert(kColorCellShift == 4);
-  return uint32_t{color.red & 0xF0u} << 4 | (color.green & 0xF0u) | uint32_t{color.blue} >> 4;
+  static_assert(kColorCellShift == 3);
+  return uint32_t{color.red & 0xF8u} << 7 | uint32_t{color.green & 0xF8u} << 2 |
+         uint32_t{color.blue} >> 3;
 }
 
 }  // namespace
@@ -68,18 +54,17 @@ uint8_t nearest_entry_one_by_one(const ColorMapEntry& color, bool mixtures) {
 }
 
 uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
-  const uint32_t cell = color_cell(color);
-  const uint8_t* const entries = mixtures ? MixtureCellEntries.data() : SolidCellEntries.data();
-  const uint16_t* const starts = mixtures ? kMixtureCellStarts.data() : kSolidCellStarts.data();
+  const uint16_t cell = (mixtures ? MixtureCells : SolidCells)[color_cell(color)];
+  // Most colours lie in cells with one candidate: it is the nearest, with no distance.
+  if (cell < kCellListBase) return static_cast<uint8_t>(cell);
+  const uint8_t* const list =
+      (mixtures ? MixtureCellLists.data() : SolidCellLists.data()) + (cell - kCellListBase);
   // Both orders of the matcher visit the entries by their numbers, so the least distance x 128
   // + entry is the first of the nearest (distances stay below 2^18).
-  const uint32_t start = starts[cell], end = starts[cell + 1];
-  // Most cells of a picture's colours have one candidate: it is the nearest, with no distance.
-  if (end - start == 1) return entries[start];
   uint32_t best = UINT32_MAX;
-  for (uint32_t k = start; k < end; ++k) {
-    const auto distance = static_cast<uint32_t>(distance_between(color, DitherRGB[entries[k]]));
-    best = std::min(best, distance << 7 | entries[k]);
+  for (uint32_t k = 1; k <= list[0]; ++k) {
+    const auto distance = static_cast<uint32_t>(distance_between(color, DitherRGB[list[k]]));
+    best = std::min(best, distance << 7 | list[k]);
   }
   return static_cast<uint8_t>(best & 127);
 }

@@ -80,38 +80,54 @@ Reach reach(const Rgb& candidate, int cell) {
   return r;
 }
 
-// Each cell lists candidates of the search in its order, and leaves out only candidates that
-// are, at every colour of the cell, farther than one it lists: none of those can be the
-// nearest or tie with the nearest there.
-TEST(ColourSearch, CellsLeaveOutOnlyCandidatesThatCannotBeNearest) {
-  std::array<uint8_t, kDitherEntries> all{};
+// A candidate can be the nearest in a cell only if its least distance to the cell is at most
+// every candidate's greatest distance: all others are farther than that one everywhere in it.
+std::vector<uint8_t> possibly_nearest(const std::vector<uint8_t>& order, int cell) {
+  int32_t bound = INT32_MAX;
+  for (const uint8_t entry : order) bound = std::min(bound, reach(DitherRGB[entry], cell).farthest);
+  std::vector<uint8_t> kept;
+  for (const uint8_t entry : order) {
+    if (reach(DitherRGB[entry], cell).nearest <= bound) kept.push_back(entry);
+  }
+  return kept;
+}
+
+// Each cell lists, in the search's order, a candidate that is the first nearest to each colour
+// of the cell: every colour of the cube is searched among the candidates that can be nearest.
+TEST(ColourSearch, CellsListTheNearestOfEveryColourInThem) {
+  std::vector<uint8_t> all(kDitherEntries);
   for (int i = 0; i < kDitherEntries; ++i) all[i] = static_cast<uint8_t>(i);
   const struct {
     const char* name;
-    const uint8_t* counts;
-    const uint8_t* entries;
-    std::size_t entry_count;
+    const uint16_t* cells;
+    const uint8_t* lists;
+    std::size_t list_bytes;
     std::vector<uint8_t> order;
   } tables[] = {
-      {"mixtures",
-       MixtureCellCounts.data(),
-       MixtureCellEntries.data(),
-       MixtureCellEntries.size(),
-       {all.begin(), all.end()}},
+      {"mixtures", MixtureCells.data(), MixtureCellLists.data(), MixtureCellLists.size(), all},
       {"solids",
-       SolidCellCounts.data(),
-       SolidCellEntries.data(),
-       SolidCellEntries.size(),
+       SolidCells.data(),
+       SolidCellLists.data(),
+       SolidCellLists.size(),
        {SolidIndex.begin(), SolidIndex.end()}},
   };
+  const int side = 1 << kColorCellShift, per_axis = 256 / side;
   for (const auto& table : tables) {
-    std::size_t at = 0;
+    std::size_t listed_bytes = 0;
     for (int cell = 0; cell < kColorCells; ++cell) {
-      ASSERT_LE(at + table.counts[cell], table.entry_count) << table.name;
-      const std::vector<uint8_t> listed(table.entries + at,
-                                        table.entries + at + table.counts[cell]);
-      at += table.counts[cell];
-      ASSERT_FALSE(listed.empty()) << table.name << ", cell " << cell;
+      std::vector<uint8_t> listed;
+      const uint16_t word = table.cells[cell];
+      if (word < kCellListBase) {
+        listed.push_back(static_cast<uint8_t>(word));
+      } else {
+        const std::size_t at = word - kCellListBase;
+        ASSERT_LT(at, table.list_bytes) << table.name << ", cell " << cell;
+        const uint8_t count = table.lists[at];
+        ASSERT_GE(count, 2) << table.name << ", cell " << cell;
+        ASSERT_LE(at + 1 + count, table.list_bytes) << table.name << ", cell " << cell;
+        listed.assign(table.lists + at + 1, table.lists + at + 1 + count);
+        listed_bytes += 1 + count;
+      }
       // In the search's order: a subsequence of it.
       auto next = table.order.begin();
       for (const uint8_t entry : listed) {
@@ -119,16 +135,30 @@ TEST(ColourSearch, CellsLeaveOutOnlyCandidatesThatCannotBeNearest) {
         ASSERT_NE(next, table.order.end()) << table.name << ", cell " << cell;
         ++next;
       }
-      int32_t bound = INT32_MAX;
-      for (const uint8_t entry : listed)
-        bound = std::min(bound, reach(DitherRGB[entry], cell).farthest);
-      for (const uint8_t entry : table.order) {
-        if (std::find(listed.begin(), listed.end(), entry) != listed.end()) continue;
-        EXPECT_GT(reach(DitherRGB[entry], cell).nearest, bound)
-            << table.name << ", cell " << cell << ", entry " << int{entry};
+      const std::vector<uint8_t> kept = possibly_nearest(table.order, cell);
+      const int red = cell / (per_axis * per_axis) * side,
+                green = cell / per_axis % per_axis * side, blue = cell % per_axis * side;
+      for (int r = red; r < red + side; ++r) {
+        for (int g = green; g < green + side; ++g) {
+          for (int b = blue; b < blue + side; ++b) {
+            int32_t best_distance = INT32_MAX;
+            uint8_t best = 0;
+            for (const uint8_t entry : kept) {
+              const Rgb& c = DitherRGB[entry];
+              const int32_t distance = (r - c.red) * (r - c.red) + (g - c.green) * (g - c.green) +
+                                       (b - c.blue) * (b - c.blue);
+              if (distance < best_distance) {
+                best_distance = distance;
+                best = entry;
+              }
+            }
+            ASSERT_NE(std::find(listed.begin(), listed.end(), best), listed.end())
+                << table.name << ", colour " << r << "," << g << "," << b;
+          }
+        }
       }
     }
-    EXPECT_EQ(at, table.entry_count) << table.name;
+    EXPECT_EQ(listed_bytes, table.list_bytes) << table.name;
   }
 }
 
