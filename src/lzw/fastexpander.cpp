@@ -17,26 +17,26 @@ namespace {
 
 constexpr unsigned kTailBytes = 8;
 
-// A string of the table is kept as its last one to eight characters and the entry that holds
-// the characters before them, whose length is a multiple of eight: decoding takes one step
-// along the links per eight characters, and every step writes one whole word in its place.
+// While the output of the whole image is kept, a code's string is copied from where it first
+// appeared there: the previous code's string followed by the next code's first character. Each
+// entry is that place above its length, in one word; the roots' characters lie in a
+// place of their own beyond the output. The clear and end codes carry a length that no string
+// has, so that the test for a string that needs care also finds them. Each entry's prefix, the
+// entry one character shorter, is kept too, so that the tails below can be made from the output
+// if the output stops being kept. Each array has a spare place beyond the table, where the
+// entries of a full table are made and left: no code names it. They are defined with the
+// output, below.
+// Otherwise a string of the table is kept as its last one to eight characters and the entry
+// that holds the characters before them, whose length is a multiple of eight: decoding takes one
+// step along the links per eight characters, and every step writes one whole word in its place.
 // The rest of an entry is one word, so that one load gives all a code needs: the string's
 // length less one (no string is longer than the table), the entry before its tail, and its
-// first character. The clear and end codes carry a length that no string has, so that the
-// test for a string that needs care also finds them.
-// A longer string is also found in the decoded output, where it first appeared: the previous
-// code's string there followed by the next code's first character. While the output of the
-// whole image is kept, such a string is copied from there many characters at a time.
-// Each array has a spare place beyond the table, where the entries of a full table are made
-// and left: no code names it.
+// first character, with the clear and end codes' length as above.
 struct Strings {
   std::array<uint64_t, kTableEntries + 1> tails;  // the tail, its first character lowest
   // The next free entry's link holds the previous code's until the entry is made, so that a
   // code naming that entry finds the previous string's first character there.
   std::array<uint32_t, kTableEntries + 1> links;
-  // Where in the output the string's first appearance ends, but for its last character: the
-  // end of the previous code's string when the entry was made.
-  std::array<uint32_t, kTableEntries + 1> origin_ends;
 };
 Strings strings;
 
@@ -67,9 +67,30 @@ inline void store_word(uint8_t* to, uint64_t characters) {
 constexpr uint32_t kCopyPiece = 16;
 
 // The decoded output as colour indexes: the whole image from its first pixel, as long as it
-// fits, else only the current row, from the start. Positions in it count from its start.
+// fits, else only the current row, from the start. Positions in it count from its start. The
+// roots' characters follow it, at kRootsStart, while it is kept.
 constexpr uint32_t kOutputBytes = 1 << 20;
-std::array<uint8_t, kOutputBytes + kCopyPiece> output;
+constexpr uint32_t kRootsStart = kOutputBytes + kCopyPiece;
+constexpr uint32_t kRoots = 1 << kMaxRootSize;  // root codes, whose characters are their low bytes
+// The copied entries and the output side by side, so that the decoding loop reaches both from
+// one address held in a register.
+struct CopiedStrings {
+  std::array<uint64_t, kTableEntries + 1> places;
+  std::array<uint16_t, kTableEntries + 1> prefixes;
+  std::array<uint8_t, kRootsStart + kRoots + kCopyPiece> output;
+};
+CopiedStrings copied;
+auto& output = copied.output;
+
+constexpr uint64_t place_of(uint32_t origin, uint32_t length) {
+  return uint64_t{origin} << 32 | length;
+}
+constexpr uint32_t origin_in(uint64_t place) {
+  return static_cast<uint32_t>(place >> 32);
+}
+constexpr uint32_t length_in(uint64_t place) {
+  return static_cast<uint32_t>(place);
+}
 bool output_kept = false;
 
 // A string that does not fit the rest of the picture row is decoded here first.
@@ -91,17 +112,6 @@ void start_row(uint32_t start) {
   in_place_end = std::min({row_end, written_end, start + length_of(kNoStringLength)});
 }
 
-// The next row follows the last in the output while the image fits; pixels beyond the image's
-// size (damaged data runs on) go row by row from the start, and the copies stop.
-void next_row() {
-  if (output_kept && row_end + row_width <= kOutputBytes) {
-    start_row(row_end);
-  } else {
-    output_kept = false;
-    start_row(0);
-  }
-}
-
 // Without "-c" a character is drawn only in its first display colour, so the table holds that
 // colour in its place and the run placer needs no look-up per pixel.
 bool strings_of_colours = false;
@@ -111,13 +121,67 @@ inline uint8_t root_character(std::ptrdiff_t c) {
   return strings_of_colours ? ColrMap[index].first : index;
 }
 
-void set_roots(int16_t clear_code) {
+void set_copied_roots(int16_t clear_code) {
+  for (int16_t c = 0; c < clear_code; ++c) {
+    output[kRootsStart + c] = root_character(c);
+    copied.places[c] = place_of(kRootsStart + c, 1);
+  }
+  copied.places[clear_code] = copied.places[clear_code + 1] =
+      place_of(0, length_of(kNoStringLength));
+}
+
+void set_tail_roots(int16_t clear_code) {
   for (int16_t c = 0; c < clear_code; ++c) {
     const uint8_t character = root_character(c);
     strings.tails[c] = character;
     strings.links[c] = link_of(1, 0, character);
   }
   strings.links[clear_code] = strings.links[clear_code + 1] = kNoStringLength;
+}
+
+// Makes `entry` of the tails: the string of `prefix`, whose link is given, and `last`.
+inline void make_tail_entry(std::ptrdiff_t entry, std::ptrdiff_t prefix, uint32_t prefix_link,
+                            uint8_t last) {
+  const uint32_t longer = prefix_link + 1;
+  const uint32_t in_tail = longer % kTailBytes;
+  // A prefix whose tail is full becomes the head of a new one-character tail.
+  const uint64_t kept = in_tail != 0 ? strings.tails[prefix] : 0;
+  strings.tails[entry] = kept | uint64_t{last} << (8 * in_tail);
+  strings.links[entry] =
+      in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prefix) << 12;
+}
+
+// Whether strings are copied from the output, and the end of the entries made so far while they
+// are: the tails are made from these if the output stops being kept.
+bool copying = false;
+std::ptrdiff_t copied_entries_end = 0;
+
+// The tails of every entry made, as decoding by tails would have made them, from the copied
+// entries and the output, which holds each entry's string at its place.
+void make_tails_from_output() {
+  set_tail_roots(Clear_Code);
+  const std::ptrdiff_t end = std::min<std::ptrdiff_t>(copied_entries_end, kTableEntries);
+  for (std::ptrdiff_t entry = Clear_Code + 2; entry < end; ++entry) {
+    const uint64_t place = copied.places[entry];
+    const uint32_t last = origin_in(place) + length_in(place) - 1;
+    const uint16_t prefix = copied.prefixes[entry];
+    make_tail_entry(entry, prefix, strings.links[prefix], output[last]);
+  }
+}
+
+// The next row follows the last in the output while the image fits; pixels beyond the image's
+// size (damaged data runs on) go row by row from the start, and the copies stop.
+void next_row() {
+  if (output_kept && row_end + row_width <= kOutputBytes) {
+    start_row(row_end);
+  } else {
+    if (copying) {
+      make_tails_from_output();
+      copying = false;
+    }
+    output_kept = false;
+    start_row(0);
+  }
 }
 
 // Writes the string whose last tail and link are given, from `start` on, but for (some of) its
@@ -133,12 +197,21 @@ inline void write_from_tails(uint64_t tail, uint32_t link, uint8_t* start, uint3
   }
 }
 
-// Copies a string of more than one piece from where it first appeared, piece by piece from its
-// start; up to kCopyPiece - 1 bytes after its end may be overwritten. The copy may overlap
-// its source: the source lies at least the string's length less one before the copy, so each
-// piece reads only characters written before it, and the last character, when it is the
-// copy's own first (a code that names the entry just made), is read after the first piece
-// wrote it.
+// Writes the string whose tail and link are given at output position `at`. A string of up to
+// eight characters, the most common, is its tail alone.
+inline void write_string(uint64_t tail, uint32_t link, uint32_t at) {
+  uint8_t* const start = output.data() + at;
+  if ((link & kWordsBits) == 0) [[likely]] {
+    store_word(start, tail);
+  } else {
+    write_from_tails(tail, link, start);
+  }
+}
+
+// Copies a string from where it first appeared, piece by piece from its start; up to
+// kCopyPiece - 1 bytes after its end may be overwritten. The copy may overlap its source: the
+// source ends before the copy starts, but for the last character of a code that names the entry
+// just made, which is the copy's own first and is written apart.
 inline void copy_from_output(uint32_t origin, uint32_t length, uint8_t* to) {
   const uint8_t* from = output.data() + origin;
   for (uint32_t done = 0; done < length; done += kCopyPiece) {
@@ -146,21 +219,15 @@ inline void copy_from_output(uint32_t origin, uint32_t length, uint8_t* to) {
   }
 }
 
-// Where the string of `code`, whose link is given, first appeared in the output.
-inline uint32_t origin_of(std::ptrdiff_t code, uint32_t link) {
-  return strings.origin_ends[code] + 1 - length_of(link);
-}
-
-// Writes the string of `code`, whose tail and link are given, at output position `at`. A
-// string of up to eight characters, the most common, is its tail alone.
-inline void write_string(std::ptrdiff_t code, uint64_t tail, uint32_t link, uint32_t at) {
-  uint8_t* const start = output.data() + at;
-  if ((link & kWordsBits) == 0) [[likely]] {
-    store_word(start, tail);
-  } else if (length_of(link) > kCopyPiece && output_kept) {
-    copy_from_output(origin_of(code, link), length_of(link), start);
+// Copies the string of `length` characters at `origin` to output position `at`: a string of up
+// to eight characters in one word, up to seven bytes beyond it overwritten.
+inline void copy_string(uint32_t origin, uint32_t length, uint32_t at) {
+  if (length <= kTailBytes) [[likely]] {
+    uint64_t characters;
+    std::memcpy(&characters, output.data() + origin, sizeof characters);
+    std::memcpy(output.data() + at, &characters, sizeof characters);
   } else {
-    write_from_tails(tail, link, start);
+    copy_from_output(origin, length, output.data() + at);
   }
 }
 
@@ -192,21 +259,21 @@ __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uin
   return filled;
 }
 
-// A string that reaches the end of the row: decoded apart, then added piece by piece. Copied
-// from the output, it may end in the character being written now (a code that names the entry
-// just made), which is its first.
-__attribute__((noinline)) uint32_t add_string_across_rows(std::ptrdiff_t code, uint64_t tail,
-                                                          uint32_t link, uint32_t filled) {
-  const uint32_t length = length_of(link);
-  if (length > kCopyPiece && output_kept) {
-    const uint32_t origin = origin_of(code, link);
-    copy_from_output(origin, length, string_buffer.data());
-    if (origin + length - 1 == filled) string_buffer[length - 1] = first_of(link);
-  } else {
-    // From columns that are not written, only the characters beyond the row's end are needed.
-    const uint32_t unneeded = filled < written_end ? 0 : row_end - filled;
-    write_from_tails(tail, link, string_buffer.data(), unneeded);
-  }
+// A string that reaches the end of the row: decoded apart, then added piece by piece.
+__attribute__((noinline)) uint32_t add_string_across_rows(uint64_t tail, uint32_t link,
+                                                          uint32_t filled) {
+  // From columns that are not written, only the characters beyond the row's end are needed.
+  const uint32_t unneeded = filled < written_end ? 0 : row_end - filled;
+  write_from_tails(tail, link, string_buffer.data(), unneeded);
+  return add_characters(string_buffer.data(), length_of(link), filled);
+}
+
+// The same for a copied string, which may end in the character being written now (a code that
+// names the entry just made), which is its first.
+__attribute__((noinline)) uint32_t add_copy_across_rows(uint32_t origin, uint32_t length,
+                                                        uint32_t filled) {
+  copy_from_output(origin, length, string_buffer.data());
+  if (origin + length - 1 == filled) string_buffer[length - 1] = string_buffer[0];
   return add_characters(string_buffer.data(), length, filled);
 }
 
@@ -312,7 +379,12 @@ inline uint32_t window_bits_at(std::ptrdiff_t byte_index) {
 // The codes of Expand_Data's decoding, with its rules for damaged data; the code reader's
 // state is kept in locals between refills, which Next_Code does.
 uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
-  set_roots(Clear_Code);
+  copying = output_kept;
+  if (copying) {
+    set_copied_roots(Clear_Code);
+  } else {
+    set_tail_roots(Clear_Code);
+  }
   uint32_t filled = row_start;
   std::ptrdiff_t code_size = Code_Size;
   uint32_t code_mask = Code_Masks[code_size];
@@ -332,12 +404,12 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     return std::ptrdiff_t{1} << code_size;
   };
   std::ptrdiff_t grow_at = growth_at();
-  const auto code_at = [&](std::ptrdiff_t offset) -> std::ptrdiff_t {
+  const auto code_at = [&](std::ptrdiff_t offset) __attribute__((always_inline))->std::ptrdiff_t {
     const std::ptrdiff_t c = (window_bits_at(offset >> 3) >> (offset & 7)) & code_mask;
     bit_offset = offset + code_size;
     return c;
   };
-  const auto read_code = [&]() -> std::ptrdiff_t {
+  const auto read_code = [&]() __attribute__((always_inline))->std::ptrdiff_t {
     if (bit_offset <= kLastFastOffset) [[likely]]
       return code_at(bit_offset);
     if (refill_from_buffer(bit_offset >> 3)) return code_at(bit_offset & 7);
@@ -347,7 +419,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     bit_offset = marked(Bit_Offset);
     return c;
   };
-  const auto clear_table = [&] {
+  const auto clear_table = [&]() __attribute__((always_inline)) {
     Init_Codes(root_size);
     code_size = Code_Size;
     code_mask = Code_Masks[code_size];
@@ -355,7 +427,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     grow_at = growth_at();
   };
   // Leaves the code reader's state as Expand_Data would.
-  const auto finish = [&](int16_t ending) {
+  const auto finish = [&](int16_t ending) __attribute__((always_inline)) {
     *result = ending;
     Bit_Offset = static_cast<int16_t>(bit_offset % kLastBytesMark);
     Code_Size = static_cast<int16_t>(code_size);
@@ -363,12 +435,132 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     Size_Limit = static_cast<int16_t>(1 << code_size);
     return filled;
   };
-  const auto codes_ended = [&] {
+  const auto codes_ended = [&]() __attribute__((always_inline)) {
     return finish(Terminator_Read() ? kEndedAtTerminator : kNoMoreCodes);
+  };
+  const auto grow = [&]() __attribute__((always_inline)) {
+    if (next_free >= grow_at) [[unlikely]] {
+      if (code_size < kMaxCodeSize) {
+        ++code_size;
+        code_mask = Code_Masks[code_size];
+        grow_at = growth_at();
+      } else {
+        // A full table takes no more entries, and its codes are decoded as it stands: once
+        // it is full, each code's entry is made in the spare place and left there.
+        next_free = kTableEntries;
+      }
+    }
+  };
+  // How an inner loop of codes ends: at a clear code, with the output no longer kept (the
+  // copies stop and the tails take over), or with the image.
+  enum class Step { kCleared, kOutputLeft, kFinished };
+  std::ptrdiff_t prev_code = 0;
+  // The next free entry, while copying, is made ready for the next code: the string just
+  // written (from `start`, `length` characters) and, as its length says, one character more,
+  // which the next code writes after it.
+  const auto make_ready = [&](std::ptrdiff_t code, uint32_t start, uint32_t length)
+      __attribute__((always_inline)) {
+    copied.places[next_free] = place_of(start, 0) + length + 1;
+    copied.prefixes[next_free] = static_cast<uint16_t>(code);
+  };
+  const auto copy_codes = [&]() __attribute__((always_inline))->Step {
+    for (;;) {
+      const std::ptrdiff_t c = read_code();
+      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+      if (c > next_free) [[unlikely]] {
+        if (c == kCodesEnded) {
+          codes_ended();
+          return Step::kFinished;
+        }
+        continue;
+      }
+      const uint64_t place = copied.places[c];
+      const uint32_t origin = origin_in(place);
+      const uint32_t length = length_in(place);
+      const std::ptrdiff_t made = next_free++;
+      const uint32_t start = filled;
+      if (filled + length < in_place_end) [[likely]] {
+        copy_string(origin, length, filled);
+        // The code that names the entry just made ends in its own first character.
+        if (c == made) [[unlikely]]
+          output[filled + length - 1] = output[filled];
+        filled += length;
+      } else if (length == length_of(kNoStringLength)) {
+        // The clear or the end code: the entry just made is taken back.
+        --next_free;
+        if (c == End_Code) {
+          finish(kImageEnded);
+          return Step::kFinished;
+        }
+        clear_table();
+        return Step::kCleared;
+      } else if (filled + length < row_end) {
+        copy_string(origin, length, filled);
+        if (c == made) output[filled + length - 1] = output[filled];
+        filled += length;
+      } else {
+        copied_entries_end = next_free;
+        filled = add_copy_across_rows(origin, length, filled);
+        if (!copying) [[unlikely]] {
+          prev_code = c;
+          grow();
+          return Step::kOutputLeft;
+        }
+      }
+      grow();
+      make_ready(c, start, length);
+    }
+  };
+  const auto tail_codes = [&]() __attribute__((always_inline))->Step {
+    // The previous code's link, kept rather than read again (entries never change once made);
+    // its tail is read again, which costs less than keeping it.
+    uint32_t prev_link = strings.links[prev_code];
+    strings.links[next_free] = prev_link;
+    for (;;) {
+      const std::ptrdiff_t c = read_code();
+      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+      if (c > next_free) [[unlikely]] {
+        if (c == kCodesEnded) {
+          codes_ended();
+          return Step::kFinished;
+        }
+        continue;
+      }
+      // The new entry is the previous string and the first character of this code's string,
+      // which for the code that names the entry itself is the previous string's first, held
+      // in the entry's link until now.
+      make_tail_entry(next_free, prev_code, prev_link, first_of(strings.links[c]));
+      ++next_free;
+      const uint32_t link = strings.links[c];
+      const uint64_t tail = strings.tails[c];
+      const uint32_t length = length_of(link);
+      if (filled + length < in_place_end) [[likely]] {
+        write_string(tail, link, filled);
+        filled += length;
+      } else if (length == length_of(kNoStringLength)) {
+        // The clear or the end code: the entry just made is taken back.
+        --next_free;
+        if (c == End_Code) {
+          finish(kImageEnded);
+          return Step::kFinished;
+        }
+        clear_table();
+        return Step::kCleared;
+      } else if (filled + length < row_end) {
+        if (filled < written_end) write_string(tail, link, filled);
+        filled += length;
+      } else {
+        filled = add_string_across_rows(tail, link, filled);
+      }
+      prev_code = c;
+      prev_link = link;
+      grow();
+      strings.links[next_free] = link;
+    }
   };
   for (;;) {
     // No run yet: the image's start, or just after a clear code.
-    std::ptrdiff_t c = read_code();
+    const std::ptrdiff_t c = read_code();
     if (c == kCodesEnded) return codes_ended();
     if (c == End_Code) return finish(kImageEnded);
     if (c == Clear_Code) {
@@ -377,67 +569,18 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     }
     // A run begins with a root code; any other code there names no string and is dropped.
     if (c > Clear_Code) continue;
-    std::ptrdiff_t prev_code = c;
-    // The previous code's link, kept rather than read again (entries never change once made);
-    // its tail is read again, which costs less than keeping it.
-    uint32_t prev_link = strings.links[c];
-    strings.links[next_free] = prev_link;
+    prev_code = c;
+    const uint32_t start = filled;
+    copied_entries_end = next_free;
     const uint8_t character = root_character(c);
     filled = add_characters(&character, 1, filled);
-    for (;;) {
-      c = read_code();
-      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
-      if (c > next_free) [[unlikely]] {
-        if (c == kCodesEnded) return codes_ended();
-        continue;
-      }
-      // The new entry is the previous string and the first character of this code's string,
-      // which for the code that names the entry itself is the previous string's first, held
-      // in the entry's link until now.
-      const uint8_t named_first = first_of(strings.links[c]);
-      const uint32_t longer = prev_link + 1;
-      const uint32_t in_tail = longer % kTailBytes;
-      // A prefix whose tail is full becomes the head of a new one-character tail.
-      const uint64_t kept = in_tail != 0 ? strings.tails[prev_code] : 0;
-      strings.tails[next_free] = kept | uint64_t{named_first} << (8 * in_tail);
-      strings.links[next_free] =
-          in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prev_code) << 12;
-      // Read only while the output is kept whole.
-      strings.origin_ends[next_free] = filled;
-      ++next_free;
-      const uint32_t link = strings.links[c];
-      const uint64_t tail = strings.tails[c];
-      const uint32_t length = length_of(link);
-      if (filled + length < in_place_end) [[likely]] {
-        write_string(c, tail, link, filled);
-        filled += length;
-      } else if (length == length_of(kNoStringLength)) {
-        // The clear or the end code: the entry just made is taken back.
-        --next_free;
-        if (c == End_Code) return finish(kImageEnded);
-        clear_table();
-        break;
-      } else if (filled + length < row_end) {
-        if (filled < written_end) write_string(c, tail, link, filled);
-        filled += length;
-      } else {
-        filled = add_string_across_rows(c, tail, link, filled);
-      }
-      prev_code = c;
-      prev_link = link;
-      if (next_free >= grow_at) [[unlikely]] {
-        if (code_size < kMaxCodeSize) {
-          ++code_size;
-          code_mask = Code_Masks[code_size];
-          grow_at = growth_at();
-        } else {
-          // A full table takes no more entries, and its codes are decoded as it stands: once
-          // it is full, each code's entry is made in the spare place and left there.
-          next_free = kTableEntries;
-        }
-      }
-      strings.links[next_free] = link;
+    Step step = Step::kOutputLeft;
+    if (copying) {
+      make_ready(c, start, 1);
+      step = copy_codes();
     }
+    if (step == Step::kOutputLeft) step = tail_codes();
+    if (step == Step::kFinished) return filled;
   }
 }
 
