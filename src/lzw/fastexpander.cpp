@@ -259,6 +259,15 @@ __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uin
   return filled;
 }
 
+// Draws and ends the rows that the output, written in place up to position `filled`, has
+// completed; the rows that follow stay in the kept output.
+__attribute__((noinline)) void end_rows_in_place(uint32_t filled) {
+  while (filled >= row_end) {
+    place_decoded(row_end);
+    next_row();
+  }
+}
+
 // A string that reaches the end of the row: decoded apart, then added piece by piece.
 __attribute__((noinline)) uint32_t add_string_across_rows(uint64_t tail, uint32_t link,
                                                           uint32_t filled) {
@@ -494,10 +503,13 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
         }
         clear_table();
         return Step::kCleared;
-      } else if (filled + length < row_end) {
+      } else if (filled + length < row_end || filled + length + row_width <= kOutputBytes) {
+        // Within the row, or across rows that all stay in the output: copied in place, and
+        // the rows it ends are drawn.
         copy_string(origin, length, filled);
         if (c == made) output[filled + length - 1] = output[filled];
         filled += length;
+        if (filled >= row_end) end_rows_in_place(filled);
       } else {
         copied_entries_end = next_free;
         filled = add_copy_across_rows(origin, length, filled);
