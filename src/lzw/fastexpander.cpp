@@ -385,16 +385,26 @@ inline uint32_t window_bits_at(std::ptrdiff_t byte_index) {
   return bits;
 }
 
+// How a decoding of an image's codes stops: with the image (its result given), or, while
+// copying, where the output stops being kept: decoding goes on by tails from the code given.
+constexpr std::ptrdiff_t kNoCode = -1;
+std::ptrdiff_t resumed_code = kNoCode;
+
 // The codes of Expand_Data's decoding, with its rules for damaged data; the code reader's
-// state is kept in locals between refills, which Next_Code does.
-uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
-  copying = output_kept;
-  if (copying) {
-    set_copied_roots(Clear_Code);
-  } else {
-    set_tail_roots(Clear_Code);
+// state is kept in locals between refills, which Next_Code does. Copying strings from the
+// output, or by tails; by tails it may go on from `resume_code`, the last code decoded by
+// copying, with the table, the code reader and the output position as copying left them.
+// Returns the output position reached.
+template <bool kCopying>
+uint32_t Decode_Runs(int16_t root_size, int16_t* result, uint32_t filled,
+                     std::ptrdiff_t resume_code) {
+  if (resume_code == kNoCode) {
+    if constexpr (kCopying) {
+      set_copied_roots(Clear_Code);
+    } else {
+      set_tail_roots(Clear_Code);
+    }
   }
-  uint32_t filled = row_start;
   std::ptrdiff_t code_size = Code_Size;
   uint32_t code_mask = Code_Masks[code_size];
   // The bit offset, pushed beyond the refill byte while the window holds the image's last data
@@ -409,7 +419,7 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
   std::ptrdiff_t bit_offset = marked(Bit_Offset);
   std::ptrdiff_t next_free = Next_Free;
   // Where the code size grows, or at twelve bits, where the table is full.
-  const auto growth_at = [&code_size]() -> std::ptrdiff_t {
+  const auto growth_at = [&code_size]() __attribute__((always_inline))->std::ptrdiff_t {
     return std::ptrdiff_t{1} << code_size;
   };
   std::ptrdiff_t grow_at = growth_at();
@@ -436,13 +446,16 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
     grow_at = growth_at();
   };
   // Leaves the code reader's state as Expand_Data would.
-  const auto finish = [&](int16_t ending) __attribute__((always_inline)) {
-    *result = ending;
+  const auto leave = [&]() __attribute__((always_inline)) {
     Bit_Offset = static_cast<int16_t>(bit_offset % kLastBytesMark);
     Code_Size = static_cast<int16_t>(code_size);
     Next_Free = static_cast<int16_t>(next_free);
     Size_Limit = static_cast<int16_t>(1 << code_size);
     return filled;
+  };
+  const auto finish = [&](int16_t ending) __attribute__((always_inline)) {
+    *result = ending;
+    return leave();
   };
   const auto codes_ended = [&]() __attribute__((always_inline)) {
     return finish(Terminator_Read() ? kEndedAtTerminator : kNoMoreCodes);
@@ -460,139 +473,122 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result) {
       }
     }
   };
-  // How an inner loop of codes ends: at a clear code, with the output no longer kept (the
-  // copies stop and the tails take over), or with the image.
-  enum class Step { kCleared, kOutputLeft, kFinished };
-  std::ptrdiff_t prev_code = 0;
-  // The next free entry, while copying, is made ready for the next code: the string just
-  // written (from `start`, `length` characters) and, as its length says, one character more,
-  // which the next code writes after it.
-  const auto make_ready = [&](std::ptrdiff_t code, uint32_t start, uint32_t length)
-      __attribute__((always_inline)) {
-    copied.places[next_free] = place_of(start, 0) + length + 1;
-    copied.prefixes[next_free] = static_cast<uint16_t>(code);
-  };
-  const auto copy_codes = [&]() __attribute__((always_inline))->Step {
-    for (;;) {
-      const std::ptrdiff_t c = read_code();
-      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
-      if (c > next_free) [[unlikely]] {
-        if (c == kCodesEnded) {
-          codes_ended();
-          return Step::kFinished;
-        }
-        continue;
-      }
-      const uint64_t place = copied.places[c];
-      const uint32_t origin = origin_in(place);
-      const uint32_t length = length_in(place);
-      const std::ptrdiff_t made = next_free++;
-      const uint32_t start = filled;
-      if (filled + length < in_place_end) [[likely]] {
-        copy_string(origin, length, filled);
-        // The code that names the entry just made ends in its own first character.
-        if (c == made) [[unlikely]]
-          output[filled + length - 1] = output[filled];
-        filled += length;
-      } else if (length == length_of(kNoStringLength)) {
-        // The clear or the end code: the entry just made is taken back.
-        --next_free;
-        if (c == End_Code) {
-          finish(kImageEnded);
-          return Step::kFinished;
-        }
-        clear_table();
-        return Step::kCleared;
-      } else if (filled + length < row_end || filled + length + row_width <= kOutputBytes) {
-        // Within the row, or across rows that all stay in the output: copied in place, and
-        // the rows it ends are drawn.
-        copy_string(origin, length, filled);
-        if (c == made) output[filled + length - 1] = output[filled];
-        filled += length;
-        if (filled >= row_end) end_rows_in_place(filled);
-      } else {
-        copied_entries_end = next_free;
-        filled = add_copy_across_rows(origin, length, filled);
-        if (!copying) [[unlikely]] {
-          prev_code = c;
-          grow();
-          return Step::kOutputLeft;
-        }
-      }
-      grow();
-      make_ready(c, start, length);
-    }
-  };
-  const auto tail_codes = [&]() __attribute__((always_inline))->Step {
-    // The previous code's link, kept rather than read again (entries never change once made);
-    // its tail is read again, which costs less than keeping it.
-    uint32_t prev_link = strings.links[prev_code];
-    strings.links[next_free] = prev_link;
-    for (;;) {
-      const std::ptrdiff_t c = read_code();
-      // A code above Next_Free names no string yet: it is dropped, and no entry is made.
-      if (c > next_free) [[unlikely]] {
-        if (c == kCodesEnded) {
-          codes_ended();
-          return Step::kFinished;
-        }
-        continue;
-      }
-      // The new entry is the previous string and the first character of this code's string,
-      // which for the code that names the entry itself is the previous string's first, held
-      // in the entry's link until now.
-      make_tail_entry(next_free, prev_code, prev_link, first_of(strings.links[c]));
-      ++next_free;
-      const uint32_t link = strings.links[c];
-      const uint64_t tail = strings.tails[c];
-      const uint32_t length = length_of(link);
-      if (filled + length < in_place_end) [[likely]] {
-        write_string(tail, link, filled);
-        filled += length;
-      } else if (length == length_of(kNoStringLength)) {
-        // The clear or the end code: the entry just made is taken back.
-        --next_free;
-        if (c == End_Code) {
-          finish(kImageEnded);
-          return Step::kFinished;
-        }
-        clear_table();
-        return Step::kCleared;
-      } else if (filled + length < row_end) {
-        if (filled < written_end) write_string(tail, link, filled);
-        filled += length;
-      } else {
-        filled = add_string_across_rows(tail, link, filled);
-      }
-      prev_code = c;
-      prev_link = link;
-      grow();
-      strings.links[next_free] = link;
-    }
-  };
   for (;;) {
-    // No run yet: the image's start, or just after a clear code.
-    const std::ptrdiff_t c = read_code();
-    if (c == kCodesEnded) return codes_ended();
-    if (c == End_Code) return finish(kImageEnded);
-    if (c == Clear_Code) {
-      clear_table();
-      continue;
+    std::ptrdiff_t prev_code = resume_code;
+    if (resume_code == kNoCode) {
+      // No run yet: the image's start, or just after a clear code.
+      const std::ptrdiff_t c = read_code();
+      if (c == kCodesEnded) return codes_ended();
+      if (c == End_Code) return finish(kImageEnded);
+      if (c == Clear_Code) {
+        clear_table();
+        continue;
+      }
+      // A run begins with a root code; any other code there names no string and is dropped.
+      if (c > Clear_Code) continue;
+      prev_code = c;
+      const uint32_t start = filled;
+      copied_entries_end = next_free;
+      const uint8_t character = root_character(c);
+      filled = add_characters(&character, 1, filled);
+      if constexpr (kCopying) {
+        if (!copying) {
+          resumed_code = c;
+          return leave();
+        }
+        // The next free entry is made ready for the next code: this string and, as its
+        // length says, one character more, which the next code writes after it.
+        copied.places[next_free] = place_of(start, 1 + 1);
+        copied.prefixes[next_free] = static_cast<uint16_t>(c);
+      }
     }
-    // A run begins with a root code; any other code there names no string and is dropped.
-    if (c > Clear_Code) continue;
-    prev_code = c;
-    const uint32_t start = filled;
-    copied_entries_end = next_free;
-    const uint8_t character = root_character(c);
-    filled = add_characters(&character, 1, filled);
-    Step step = Step::kOutputLeft;
-    if (copying) {
-      make_ready(c, start, 1);
-      step = copy_codes();
+    resume_code = kNoCode;
+    if constexpr (kCopying) {
+      for (;;) {
+        const std::ptrdiff_t c = read_code();
+        // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+        if (c > next_free) [[unlikely]] {
+          if (c == kCodesEnded) return codes_ended();
+          continue;
+        }
+        const uint64_t place = copied.places[c];
+        const uint32_t origin = origin_in(place);
+        const uint32_t length = length_in(place);
+        const std::ptrdiff_t made = next_free++;
+        const uint32_t start = filled;
+        if (filled + length < in_place_end) [[likely]] {
+          copy_string(origin, length, filled);
+          // The code that names the entry just made ends in its own first character.
+          if (c == made) [[unlikely]]
+            output[filled + length - 1] = output[filled];
+          filled += length;
+        } else if (length == length_of(kNoStringLength)) {
+          // The clear or the end code: the entry just made is taken back.
+          --next_free;
+          if (c == End_Code) return finish(kImageEnded);
+          clear_table();
+          break;
+        } else if (filled + length < row_end || filled + length + row_width <= kOutputBytes) {
+          // Within the row, or across rows that all stay in the output: copied in place, and
+          // the rows it ends are drawn.
+          copy_string(origin, length, filled);
+          if (c == made) output[filled + length - 1] = output[filled];
+          filled += length;
+          if (filled >= row_end) end_rows_in_place(filled);
+        } else {
+          copied_entries_end = next_free;
+          filled = add_copy_across_rows(origin, length, filled);
+          if (!copying) [[unlikely]] {
+            grow();
+            resumed_code = c;
+            return leave();
+          }
+        }
+        grow();
+        copied.places[next_free] = place_of(start, 0) + length + 1;
+        copied.prefixes[next_free] = static_cast<uint16_t>(c);
+      }
+    } else {
+      // The previous code's link, kept rather than read again (entries never change once
+      // made); its tail is read again, which costs less than keeping it.
+      uint32_t prev_link = strings.links[prev_code];
+      strings.links[next_free] = prev_link;
+      for (;;) {
+        const std::ptrdiff_t c = read_code();
+        // A code above Next_Free names no string yet: it is dropped, and no entry is made.
+        if (c > next_free) [[unlikely]] {
+          if (c == kCodesEnded) return codes_ended();
+          continue;
+        }
+        // The new entry is the previous string and the first character of this code's
+        // string, which for the code that names the entry itself is the previous string's
+        // first, held in the entry's link until now.
+        make_tail_entry(next_free, prev_code, prev_link, first_of(strings.links[c]));
+        ++next_free;
+        const uint32_t link = strings.links[c];
+        const uint64_t tail = strings.tails[c];
+        const uint32_t length = length_of(link);
+        if (filled + length < in_place_end) [[likely]] {
+          write_string(tail, link, filled);
+          filled += length;
+        } else if (length == length_of(kNoStringLength)) {
+          // The clear or the end code: the entry just made is taken back.
+          --next_free;
+          if (c == End_Code) return finish(kImageEnded);
+          clear_table();
+          break;
+        } else if (filled + length < row_end) {
+          if (filled < written_end) write_string(tail, link, filled);
+          filled += length;
+        } else {
+          filled = add_string_across_rows(tail, link, filled);
+        }
+        prev_code = c;
+        prev_link = link;
+        grow();
+        strings.links[next_free] = link;
+      }
     }
-    if (step == Step::kOutputLeft) step = tail_codes();
-    if (step == Step::kFinished) return filled;
   }
 }
 
@@ -615,7 +611,17 @@ int16_t Expand_Data_Runs() {
   output_kept = uint64_t{row_width} * rows <= kOutputBytes;
   start_row(0);
   int16_t result = kImageEnded;
-  place_decoded(Decode_Runs(root_size, &result));
+  uint32_t filled;
+  copying = output_kept;
+  if (copying) {
+    resumed_code = kNoCode;
+    filled = Decode_Runs<true>(root_size, &result, 0, kNoCode);
+    if (resumed_code != kNoCode)
+      filled = Decode_Runs<false>(root_size, &result, filled, resumed_code);
+  } else {
+    filled = Decode_Runs<false>(root_size, &result, 0, kNoCode);
+  }
+  place_decoded(filled);
   Flush_Staged_Row();
   return result;
 }
