@@ -215,7 +215,10 @@ inline void write_string(uint64_t tail, uint32_t link, uint32_t at) {
 inline void copy_from_output(uint32_t origin, uint32_t length, uint8_t* to) {
   const uint8_t* from = output.data() + origin;
   for (uint32_t done = 0; done < length; done += kCopyPiece) {
-    std::memcpy(to + done, from + done, kCopyPiece);
+    // Each piece is read whole before it is written: its source and its place may overlap.
+    uint8_t piece[kCopyPiece];
+    std::memcpy(piece, from + done, kCopyPiece);
+    std::memcpy(to + done, piece, kCopyPiece);
   }
 }
 
