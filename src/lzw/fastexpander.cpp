@@ -517,17 +517,16 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result, uint32_t filled,
         const uint64_t place = copied.places[c];
         const uint32_t origin = origin_in(place);
         const uint32_t length = length_in(place);
-        const std::ptrdiff_t made = next_free++;
         const uint32_t start = filled;
+        // The entry of this code is made when the code is decoded (it was made ready before).
         if (filled + length < in_place_end) [[likely]] {
           copy_string(origin, length, filled);
-          // The code that names the entry just made ends in its own first character.
-          if (c == made) [[unlikely]]
+          // The code that names the entry being made ends in its own first character.
+          if (c == next_free) [[unlikely]]
             output[filled + length - 1] = output[filled];
           filled += length;
         } else if (length == length_of(kNoStringLength)) {
-          // The clear or the end code: the entry just made is taken back.
-          --next_free;
+          // The clear or the end code, which make no entry.
           if (c == End_Code) return finish(kImageEnded);
           clear_table();
           break;
@@ -535,18 +534,20 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result, uint32_t filled,
           // Within the row, or across rows that all stay in the output: copied in place, and
           // the rows it ends are drawn.
           copy_string(origin, length, filled);
-          if (c == made) output[filled + length - 1] = output[filled];
+          if (c == next_free) output[filled + length - 1] = output[filled];
           filled += length;
           if (filled >= row_end) end_rows_in_place(filled);
         } else {
-          copied_entries_end = next_free;
+          copied_entries_end = next_free + 1;
           filled = add_copy_across_rows(origin, length, filled);
           if (!copying) [[unlikely]] {
+            ++next_free;
             grow();
             resumed_code = c;
             return leave();
           }
         }
+        ++next_free;
         grow();
         copied.places[next_free] = place_of(start, 0) + length + 1;
         copied.prefixes[next_free] = static_cast<uint16_t>(c);
