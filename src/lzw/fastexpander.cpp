@@ -17,15 +17,15 @@ namespace {
 
 constexpr unsigned kTailBytes = 8;
 
-// While the output of the whole image is kept, a code's string is copied from where it first
-// appeared there: the previous code's string followed by the next code's first character. Each
-// entry is that place above its length, in one word; the roots' characters lie in a
-// place of their own beyond the output. The clear and end codes carry a length that no string
-// has, so that the test for a string that needs care also finds them. Each entry's prefix, the
-// entry one character shorter, is kept too, so that the tails below can be made from the output
-// if the output stops being kept. Each array has a spare place beyond the table, where the
-// entries of a full table are made and left: no code names it. They are defined with the
-// output, below.
+// While the output of the whole image fits its store, a code's string is copied from where it
+// first appeared there: the previous code's string followed by the next code's first character.
+// Each entry is that place above its length, in one word; the roots' characters lie in a place
+// of their own beyond the output. The clear and end codes carry a length that no string has, so
+// that the test for a string that needs care also finds them. Each entry's prefix, the entry one
+// character shorter, is kept too, so that the tails below can be made from the output where the
+// copying stops. Each array has a spare place beyond the table, where the entries of a full
+// table are made and left: no code names it. They are defined with the output, below.
+//
 // Otherwise a string of the table is kept as its last one to eight characters and the entry
 // that holds the characters before them, whose length is a multiple of eight: decoding takes one
 // step along the links per eight characters, and every step writes one whole word in its place.
@@ -62,13 +62,12 @@ inline void store_word(uint8_t* to, uint64_t characters) {
   std::memcpy(to, &characters, kTailBytes);
 }
 
-// Strings are copied from the output in pieces of this many characters; a string that long or
-// shorter is decoded from its tails.
+// Strings of more than a word are copied from the output in pieces of this many characters.
 constexpr uint32_t kCopyPiece = 16;
 
-// The decoded output as colour indexes: the whole image from its first pixel, as long as it
-// fits, else only the current row, from the start. Positions in it count from its start. The
-// roots' characters follow it, at kRootsStart, while it is kept.
+// The decoded output as colour indexes: while copying, the whole image from its first pixel,
+// else only the current row, from the start. Positions in it count from its start. The roots'
+// characters follow it, at kRootsStart, while copying.
 constexpr uint32_t kOutputBytes = 1 << 20;
 constexpr uint32_t kRootsStart = kOutputBytes + kCopyPiece;
 constexpr uint32_t kRoots = 1 << kMaxRootSize;  // root codes, whose characters are their low bytes
@@ -91,25 +90,24 @@ constexpr uint32_t origin_in(uint64_t place) {
 constexpr uint32_t length_in(uint64_t place) {
   return static_cast<uint32_t>(place);
 }
-bool output_kept = false;
 
 // A string that does not fit the rest of the picture row is decoded here first.
 std::array<uint8_t, kTableEntries + kCopyPiece> string_buffer;
 
-// The current row: it starts at row_start and ends before row_end; the run placer has drawn
-// it up to row_placed. Strings ending before in_place_end neither end the row nor reach
-// columns that are not written, which are those from written_end on: the columns beyond which
-// nothing reaches the screen (row_shown), unless the whole output is kept.
+// The run placer has drawn the output up to row_placed. Decoding by tails, the output holds
+// the current row alone, from its start to row_end; strings ending before in_place_end neither
+// end the row nor reach columns that are not written, which are those from written_end on:
+// the columns beyond which nothing reaches the screen (row_shown).
 uint32_t row_width = 0, row_shown = 0;
-uint32_t row_start = 0, row_end = 0, row_placed = 0, written_end = 0, in_place_end = 0;
+uint32_t row_end = 0, row_placed = 0, written_end = 0, in_place_end = 0;
 
-void start_row(uint32_t start) {
-  row_start = row_placed = start;
-  row_end = start + row_width;
-  written_end = start + (output_kept ? row_width : row_shown);
+void start_row() {
+  row_placed = 0;
+  row_end = row_width;
+  written_end = row_shown;
   // No later than a string of the clear and end codes' length could reach from the row's
   // start, so that the in-place test also sends them aside.
-  in_place_end = std::min({row_end, written_end, start + length_of(kNoStringLength)});
+  in_place_end = std::min({row_end, written_end, length_of(kNoStringLength)});
 }
 
 // Without "-c" a character is drawn only in its first display colour, so the table holds that
@@ -151,36 +149,16 @@ inline void make_tail_entry(std::ptrdiff_t entry, std::ptrdiff_t prefix, uint32_
       in_tail != 0 ? longer : (longer & ~kHeadBits) | static_cast<uint32_t>(prefix) << 12;
 }
 
-// Whether strings are copied from the output, and the end of the entries made so far while they
-// are: the tails are made from these if the output stops being kept.
-bool copying = false;
-std::ptrdiff_t copied_entries_end = 0;
-
-// The tails of every entry made, as decoding by tails would have made them, from the copied
-// entries and the output, which holds each entry's string at its place.
-void make_tails_from_output() {
+// The tails of the entries made before `entries_end`, as decoding by tails would have made them,
+// from the copied entries and the output, which holds each entry's string at its place.
+void make_tails_from_output(std::ptrdiff_t entries_end) {
   set_tail_roots(Clear_Code);
-  const std::ptrdiff_t end = std::min<std::ptrdiff_t>(copied_entries_end, kTableEntries);
+  const std::ptrdiff_t end = std::min<std::ptrdiff_t>(entries_end, kTableEntries);
   for (std::ptrdiff_t entry = Clear_Code + 2; entry < end; ++entry) {
     const uint64_t place = copied.places[entry];
     const uint32_t last = origin_in(place) + length_in(place) - 1;
     const uint16_t prefix = copied.prefixes[entry];
     make_tail_entry(entry, prefix, strings.links[prefix], output[last]);
-  }
-}
-
-// The next row follows the last in the output while the image fits; pixels beyond the image's
-// size (damaged data runs on) go row by row from the start, and the copies stop.
-void next_row() {
-  if (output_kept && row_end + row_width <= kOutputBytes) {
-    start_row(row_end);
-  } else {
-    if (copying) {
-      make_tails_from_output();
-      copying = false;
-    }
-    output_kept = false;
-    start_row(0);
   }
 }
 
@@ -255,20 +233,11 @@ __attribute__((noinline)) uint32_t add_characters(const uint8_t* characters, uin
     count -= taken;
     if (filled == row_end) {
       place_decoded(filled);
-      next_row();
-      filled = row_start;
+      start_row();
+      filled = 0;
     }
   }
   return filled;
-}
-
-// Draws and ends the rows that the output, written in place up to position `filled`, has
-// completed; the rows that follow stay in the kept output.
-__attribute__((noinline)) void end_rows_in_place(uint32_t filled) {
-  while (filled >= row_end) {
-    place_decoded(row_end);
-    next_row();
-  }
 }
 
 // A string that reaches the end of the row: decoded apart, then added piece by piece.
@@ -278,15 +247,6 @@ __attribute__((noinline)) uint32_t add_string_across_rows(uint64_t tail, uint32_
   const uint32_t unneeded = filled < written_end ? 0 : row_end - filled;
   write_from_tails(tail, link, string_buffer.data(), unneeded);
   return add_characters(string_buffer.data(), length_of(link), filled);
-}
-
-// The same for a copied string, which may end in the character being written now (a code that
-// names the entry just made), which is its first.
-__attribute__((noinline)) uint32_t add_copy_across_rows(uint32_t origin, uint32_t length,
-                                                        uint32_t filled) {
-  copy_from_output(origin, length, string_buffer.data());
-  if (origin + length - 1 == filled) string_buffer[length - 1] = string_buffer[0];
-  return add_characters(string_buffer.data(), length, filled);
 }
 
 // Picture columns of a row, from its first, beyond which no screen pixel can land on the
@@ -388,8 +348,31 @@ inline uint32_t window_bits_at(std::ptrdiff_t byte_index) {
   return bits;
 }
 
-// How a decoding of an image's codes stops: with the image (its result given), or, while
-// copying, where the output stops being kept: decoding goes on by tails from the code given.
+// While copying, the output is written in stretches that end no later than a string of the
+// clear and end codes' length could reach from the stretch's start, so that the in-place test
+// also sends them aside, and no later than kCopyEnd, from before which any string fits the
+// output. Rows are not ended one by one: the pixels decoded are drawn, many rows at a time,
+// before the file may be read and at the image's end.
+constexpr uint32_t kCopyEnd = kOutputBytes - kTableEntries;
+
+void start_stretch(uint32_t filled) {
+  in_place_end = std::min(filled + length_of(kNoStringLength), kCopyEnd);
+}
+
+// Where the copying reaches kCopyEnd (damaged data run on, or an image of nearly a mebibyte):
+// the tails of the entries made before `entries_end` are made from the output, every pixel
+// decoded is drawn, and from then on the output holds the current row alone, as for a larger
+// image. Returns the position in it, the column reached.
+__attribute__((noinline)) uint32_t stop_copying(std::ptrdiff_t entries_end, uint32_t filled) {
+  make_tails_from_output(entries_end);
+  place_decoded(filled);
+  start_row();
+  row_placed = filled % row_width;
+  return row_placed;
+}
+
+// How a decoding of an image's codes stops: with the image (its result given), or where the
+// copying stops: decoding goes on by tails from the code given.
 constexpr std::ptrdiff_t kNoCode = -1;
 std::ptrdiff_t resumed_code = kNoCode;
 
@@ -490,19 +473,21 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result, uint32_t filled,
       // A run begins with a root code; any other code there names no string and is dropped.
       if (c > Clear_Code) continue;
       prev_code = c;
-      const uint32_t start = filled;
-      copied_entries_end = next_free;
-      const uint8_t character = root_character(c);
-      filled = add_characters(&character, 1, filled);
       if constexpr (kCopying) {
-        if (!copying) {
+        output[filled] = root_character(c);
+        ++filled;
+        if (filled >= kCopyEnd) {
           resumed_code = c;
+          filled = stop_copying(next_free, filled);
           return leave();
         }
         // The next free entry is made ready for the next code: this string and, as its
         // length says, one character more, which the next code writes after it.
-        copied.places[next_free] = place_of(start, 1 + 1);
+        copied.places[next_free] = place_of(filled - 1, 1 + 1);
         copied.prefixes[next_free] = static_cast<uint16_t>(c);
+      } else {
+        const uint8_t character = root_character(c);
+        filled = add_characters(&character, 1, filled);
       }
     }
     resume_code = kNoCode;
@@ -530,22 +515,19 @@ uint32_t Decode_Runs(int16_t root_size, int16_t* result, uint32_t filled,
           if (c == End_Code) return finish(kImageEnded);
           clear_table();
           break;
-        } else if (filled + length < row_end || filled + length + row_width <= kOutputBytes) {
-          // Within the row, or across rows that all stay in the output: copied in place, and
-          // the rows it ends are drawn.
+        } else {
+          // The end of a stretch: the string is copied in place all the same.
           copy_string(origin, length, filled);
           if (c == next_free) output[filled + length - 1] = output[filled];
           filled += length;
-          if (filled >= row_end) end_rows_in_place(filled);
-        } else {
-          copied_entries_end = next_free + 1;
-          filled = add_copy_across_rows(origin, length, filled);
-          if (!copying) [[unlikely]] {
+          if (filled >= kCopyEnd) {
             ++next_free;
             grow();
             resumed_code = c;
+            filled = stop_copying(next_free, filled);
             return leave();
           }
+          start_stretch(filled);
         }
         ++next_free;
         grow();
@@ -608,16 +590,16 @@ int16_t Expand_Data_Runs() {
   Start_Run_Image();
   row_width = uint32_t{RightEdge} - LeftEdge + 1;
   row_shown = shown_columns();
-  // The whole output is kept when the image fits (its rows from the geometry; with "-h" they
-  // count twice), so that a larger one does not touch more memory than its rows need.
+  // Strings are copied while the image fits the output (its rows from the geometry; with "-h"
+  // they count twice), so that a larger one does not touch more memory than its rows need.
   const uint16_t drawn_rows = static_cast<uint16_t>(BottomEdge - TopEdge + 1);
   const uint32_t rows = (VMode & kHalfHeightOption) ? 2u * drawn_rows : drawn_rows;
-  output_kept = uint64_t{row_width} * rows <= kOutputBytes;
-  start_row(0);
+  const bool copying = uint64_t{row_width} * rows <= kOutputBytes;
+  start_row();
   int16_t result = kImageEnded;
   uint32_t filled;
-  copying = output_kept;
   if (copying) {
+    start_stretch(0);
     resumed_code = kNoCode;
     filled = Decode_Runs<true>(root_size, &result, 0, kNoCode);
     if (resumed_code != kNoCode)
