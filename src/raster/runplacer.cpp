@@ -36,6 +36,9 @@ uint16_t staged_first = 0, staged_last = 0;
 std::array<std::array<uint16_t, kMapEntries>, 2> pair_pixels{};
 // The same for indexes 0 to 15, the left and the right pixels apart, on even and odd rows.
 alignas(16) std::array<std::array<uint8_t, 16>, 2> left_pixels{}, right_pixels{};
+// Whether the image's runs are still tried sixteen indexes at a time: the first run whose first
+// sixteen are not all below 16 stops it, as a picture of more colours has few runs that are.
+bool small_indexes_tried = true;
 
 uint16_t pixels_side_by_side(uint8_t left, uint8_t right) {
   const uint8_t bytes[2] = {left, right};
@@ -137,8 +140,9 @@ void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t
   const uint16_t* const pairs = pair_pixels[odd_row ? 1 : 0].data();
   uint32_t i = 0;
 #if defined(__SSE2__)
-  if (step == 1 && vector_level == VectorLevel::kAvx2) {
+  if (step == 1 && small_indexes_tried && vector_level == VectorLevel::kAvx2) {
     i = place_pairs_of_small_indexes(indexes, whole, to, odd_row);
+    if (i == 0 && whole >= 16) small_indexes_tried = false;
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
@@ -183,6 +187,7 @@ void Start_Run_Image() {
   }
   staged_row = kNoRow;
   staged_first = staged_last = 0;
+  small_indexes_tried = true;
 }
 
 void Put_Run(const uint8_t* indexes, uint32_t count) {
