@@ -142,7 +142,7 @@ __attribute__((target("avx2"))) void pack_whole_bytes_avx2(const uint8_t* colors
     pack_32_avx2(colors, row_bytes, b);
     b += 4;
   }
-  pack_whole_bytes_sse2(colors, row_bytes, b, end_byte);
+  if (b < end_byte) pack_whole_bytes_sse2(colors, row_bytes, b, end_byte);
 }
 
 #endif

@@ -56,12 +56,6 @@ void RGBColor() {
     return;
   }
   for (int k = 0; k < entries; ++k) {
-    // A colour the map repeats (maps are often padded with black) is matched once.
-    if (k > 0 && map[k].red == map[k - 1].red && map[k].green == map[k - 1].green &&
-        map[k].blue == map[k - 1].blue) {
-      ColrMap[k] = ColrMap[k - 1];
-      continue;
-    }
     const DitherPair& pair = DitherPairs[nearest_entry(map[k], mixtures)];
     ColrMap[k] = ColrMapEntry{pair.first, pair.second};
   }
