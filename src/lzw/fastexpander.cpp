@@ -71,8 +71,7 @@ constexpr uint32_t kCopyPiece = 16;
 constexpr uint32_t kOutputBytes = 1 << 20;
 constexpr uint32_t kRootsStart = kOutputBytes + kCopyPiece;
 constexpr uint32_t kRoots = 1 << kMaxRootSize;  // root codes, whose characters are their low bytes
-// The copied entries and the output side by side, so that the decoding loop reaches both from
-// one address held in a register.
+// The copied entries, with the output that their places point into.
 struct CopiedStrings {
   std::array<uint64_t, kTableEntries + 1> places;
   std::array<uint16_t, kTableEntries + 1> prefixes;
