@@ -75,7 +75,9 @@ constexpr uint32_t kRoots = 1 << kMaxRootSize;  // root codes, whose characters 
 struct CopiedStrings {
   std::array<uint64_t, kTableEntries + 1> places;
   std::array<uint16_t, kTableEntries + 1> prefixes;
-  std::array<uint8_t, kRootsStart + kRoots + kCopyPiece> output;
+  // On a cache line's start, where every row decoded by tails begins: 16 bytes into a line,
+  // where the entries before it leave it, flat16-1920x1080 with "-c" took 4 to 8% longer.
+  alignas(64) std::array<uint8_t, kRootsStart + kRoots + kCopyPiece> output;
 };
 CopiedStrings copied;
 auto& output = copied.output;
