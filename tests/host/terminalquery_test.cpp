@@ -202,10 +202,14 @@ TEST(TerminalQuery, EndlessOrHugeAnswersEndTheWaitAndAreNoKeys) {
   for (const HostileCase& c : cases) {
     reset_terminal_input();
     Pty pty;
-    ASSERT_EQ(::fcntl(pty.terminal_side, F_SETFL, O_NONBLOCK), 0);
     std::atomic<bool> asked{false};
     std::thread terminal([&] {
+      // The answers come after the question, as from a terminal: written before the program
+      // has made its input raw, they would be echoed into the output that nobody reads here,
+      // until the question could no longer be written.
       read_query(pty.terminal_side, 1);
+      // Not blocking from then on, so that endless answers stop once the program has asked.
+      EXPECT_EQ(::fcntl(pty.terminal_side, F_SETFL, O_NONBLOCK), 0);
       std::string_view left = c.answer;
       const std::string endless(4096, 'q');
       while (!asked) {
