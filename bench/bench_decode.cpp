@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "color/colormap.h"
+#include "gif/bytereader.h"
+#include "gif/viewing.h"
 #include "longest_strings.h"
 #include "lzw/pathchoice.h"
 #include "platform/files.h"
 #include "support/memoryfiles.h"
 #include "support/recording.h"
-#include "viewer/bytereader.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "gif/bytereader.h"
 #include "gif/gifbase.h"
-#include "viewer/bytereader.h"
 
 bool Gif89aAccepted = false;
 bool Gif89aSignatureRead = false;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gif/bytereader.h"
 #include "raster/putcode.h"
-#include "viewer/bytereader.h"
 
 int16_t Code_Size = 0, Clear_Code = 0, End_Code = 0, First_Free = 0, Next_Free = 0, Size_Limit = 0;
 int16_t Bit_Offset = 0, Block_Left = 0;

@@ -5,13 +5,13 @@
 #include <bit>
 #include <cstring>
 
+#include "color/colormap.h"
+#include "gif/bytereader.h"
+#include "gif/viewing.h"
 #include "lzw/expander.h"
 #include "raster/geometry.h"
 #include "raster/putpixel.h"
 #include "raster/runplacer.h"
-#include "viewer/bytereader.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "frontends/frontend.h"
 #include "host/standardinput.h"
+#include "platform/stoprequest.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ int16_t file_open(const char* name, uint8_t access_mode) {
 
 int16_t file_read(int16_t handle, uint8_t* buffer, uint16_t count) {
   front_end_tick();
-  if (viewing_stop_requested) return 0;
+  if (viewing_stopped()) return 0;
   return file_service->read(handle, buffer, count);
 }
 

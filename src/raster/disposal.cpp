@@ -1,9 +1,9 @@
 #include "raster/disposal.h"
 
+#include "gif/viewing.h"
 #include "raster/geometry.h"
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "raster/geometry.h"
 
-#include "viewer/viewing.h"
+#include "gif/viewing.h"
 
 uint16_t BackdropWidth = 0, BackdropHeight = 0;
 uint16_t LeftEdge = 0, TopEdge = 0;

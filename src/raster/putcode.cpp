@@ -1,10 +1,10 @@
 #include "raster/putcode.h"
 
+#include "color/colormap.h"
 #include "gif/gifbase.h"
+#include "gif/viewing.h"
 #include "raster/geometry.h"
 #include "raster/putpixel.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "gif/gifbase.h"
+#include "gif/viewing.h"
 #include "raster/geometry.h"
-#include "viewer/viewing.h"
 
 inline constexpr int16_t kKeepDecoding = 0;
 

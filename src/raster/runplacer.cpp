@@ -9,14 +9,14 @@
 #include <immintrin.h>
 #endif
 
+#include "color/colormap.h"
 #include "gif/gifbase.h"
+#include "gif/viewing.h"
 #include "raster/geometry.h"
 #include "raster/planepacker.h"
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
 #include "raster/vectorlevel.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 
 namespace {
 

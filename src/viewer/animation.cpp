@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstring>
 
+#include "gif/bytereader.h"
 #include "machine/videomemory.h"
 #include "platform/keyboard.h"
 #include "raster/disposal.h"
 #include "raster/geometry.h"
 #include "raster/putcode.h"
-#include "viewer/bytereader.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "color/colormap.h"
+#include "gif/bytereader.h"
+#include "gif/viewing.h"
 #include "host/printable.h"
 #include "host/problems.h"
 #include "machine/textscreen.h"
@@ -11,9 +14,6 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/video.h"
-#include "viewer/bytereader.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

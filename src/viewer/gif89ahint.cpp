@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "gif/bytereader.h"
+#include "gif/viewing.h"
 #include "host/printable.h"
 #include "host/standardinput.h"
 #include "platform/files.h"
-#include "viewer/bytereader.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <string>
 
-#include "frontends/frontend.h"
+#include "color/colormap.h"
+#include "gif/bytereader.h"
 #include "gif/gifreade.h"
+#include "gif/viewing.h"
 #include "host/settings.h"
 #include "lzw/expander.h"
 #include "lzw/pathchoice.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
+#include "platform/stoprequest.h"
 #include "raster/geometry.h"
 #include "viewer/animation.h"
-#include "viewer/bytereader.h"
-#include "viewer/colormap.h"
 #include "viewer/gif89ahint.h"
-#include "viewer/viewing.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool gif89a_walk = false;
 std::string gif89a_refusal;
 
 void report_unless_explained(const std::string& what) {
-  if (!walk_explained && !file_read_failed && !viewing_stop_requested) {
+  if (!walk_explained && !file_read_failed && !viewing_stopped()) {
     report_viewing_problem(what);
   }
 }

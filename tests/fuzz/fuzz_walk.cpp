@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gif/viewing.h"
 #include "host/settings.h"
 #include "machine/videomemory.h"
 #include "platform/files.h"
@@ -23,7 +24,6 @@
 #include "support/program.h"
 #include "support/recording.h"
 #include "viewer/driver.h"
-#include "viewer/viewing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -4,12 +4,12 @@
 
 #include <array>
 
+#include "gif/bytereader.h"
+#include "gif/viewing.h"
 #include "platform/files.h"
 #include "support/bytesource.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
-#include "viewer/bytereader.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -28,8 +28,12 @@ planted() {
 planted machine/modes.h platform/console.h "stands above it"
 planted host/settings.h frontends/frontend.h "stands above it"
 planted frontends/window.h platform/video.h "stands above it"
-planted platform/speaker.cpp viewer/bytereader.h "stands above it"
-planted viewer/viewing.cpp viewer/driver.h "a circle of includes"
+planted platform/speaker.cpp gif/bytereader.h "stands above it"
+planted gif/viewing.cpp viewer/driver.h "stands above it"
+planted raster/putpixel.cpp lzw/expander.h "stands above it"
+planted gif/gifreade.cpp color/colormap.h "stands above it"
+planted viewer/walker.cpp frontends/frontend.h "only through platform"
+planted color/colormatch.cpp color/colormap.h "a circle of includes"
 planted host/problems.cpp host/sharedlibrary.h "a circle of includes"
 planted gif/gifreade.cpp machine/nowhere.h "not a file"
 rm -rf "$work/src" && cp -r "$root/src" "$work/src"
@@ -37,7 +41,7 @@ mkdir "$work/src/extras" && printf '#include "machine/modes.h"\n' >"$work/src/ex
 if out="$("$check" "$work/src")" || ! grep -q "src/extras/ has no place" <<<"$out"; then
   fail "a folder outside the order was not named: $out"
 fi
-# Down a folder, sideways among the decoding folders and within a folder: all allowed.
+# Down a folder, down several and within a folder: all allowed.
 rm -rf "$work/src" && cp -r "$root/src" "$work/src"
 printf '#include "host/clock.h"\n#include "machine/palette.h"\n' >>"$work/src/platform/speaker.cpp"
 printf '#include "gif/gifbase.h"\n' >>"$work/src/lzw/pathchoice.cpp"

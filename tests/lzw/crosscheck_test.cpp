@@ -7,12 +7,12 @@
 #include <fstream>
 #include <random>
 
+#include "color/colormap.h"
+#include "gif/viewing.h"
 #include "platform/files.h"
 #include "support/capture.h"
 #include "support/gifencoder.h"
 #include "support/program.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

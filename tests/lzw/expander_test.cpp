@@ -4,12 +4,12 @@
 
 #include <random>
 
+#include "gif/bytereader.h"
+#include "gif/viewing.h"
 #include "platform/files.h"
 #include "support/capture.h"
 #include "support/gifencoder.h"
 #include "support/program.h"
-#include "viewer/bytereader.h"
-#include "viewer/viewing.h"
 
 namespace {
 

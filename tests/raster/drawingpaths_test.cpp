@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "gif/viewing.h"
 #include "lzw/pathchoice.h"
 #include "raster/geometry.h"
 #include "raster/vectorlevel.h"
@@ -15,7 +16,6 @@
 #include "support/hostilefiles.h"
 #include "support/pathcompare.h"
 #include "support/program.h"
-#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <map>
 
+#include "color/colormap.h"
+#include "gif/viewing.h"
 #include "raster/geometry.h"
 #include "support/capture.h"
 #include "support/gifencoder.h"
 #include "support/program.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "color/colormap.h"
 #include "frontends/frontend.h"
+#include "gif/bytereader.h"
+#include "gif/viewing.h"
 #include "host/settings.h"
 #include "lzw/expander.h"
 #include "lzw/pathchoice.h"
@@ -12,9 +15,6 @@
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "support/program.h"
-#include "viewer/bytereader.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

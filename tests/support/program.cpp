@@ -3,8 +3,11 @@
 #include <deque>
 #include <string>
 
+#include "color/colormap.h"
 #include "frontends/snapshot.h"
+#include "gif/bytereader.h"
 #include "gif/gifreade.h"
+#include "gif/viewing.h"
 #include "host/problems.h"
 #include "host/settings.h"
 #include "lzw/expander.h"
@@ -15,10 +18,7 @@
 #include "support/memoryfiles.h"
 #include "support/recording.h"
 #include "viewer/animation.h"
-#include "viewer/bytereader.h"
-#include "viewer/colormap.h"
 #include "viewer/driver.h"
-#include "viewer/viewing.h"
 #include "viewer/walker.h"
 
 namespace {

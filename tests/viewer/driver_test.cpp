@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "gif/viewing.h"
 #include "machine/textscreen.h"
 #include "platform/files.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "color/colormap.h"
 #include "frontends/screenimage.h"
 #include "host/settings.h"
 #include "machine/videomemory.h"
@@ -17,7 +18,6 @@
 #include "support/gifencoder.h"
 #include "support/program.h"
 #include "support/recording.h"
-#include "viewer/colormap.h"
 #include "viewer/walker.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // returns, closes the file, restores text mode and ends the way the file calls for.
 #include <gtest/gtest.h>
 
+#include "gif/viewing.h"
 #include "host/settings.h"
 #include "machine/videomemory.h"
 #include "platform/files.h"
@@ -9,7 +10,6 @@
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
-#include "viewer/viewing.h"
 
 namespace {
 

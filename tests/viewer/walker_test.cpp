@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "color/colormap.h"
 #include "frontends/screenimage.h"
+#include "gif/viewing.h"
 #include "host/problems.h"
 #include "host/settings.h"
 #include "platform/files.h"
@@ -12,8 +14,6 @@
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
-#include "viewer/colormap.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "viewer/bytereader.h"
+#include "gif/bytereader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "gif/viewing.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "viewer/viewing.h"
 
 std::array<uint8_t, kBufferBytes> gif_buffer{};
 // The empty state: the next Get_Code reads from the file.

@@ -1,12 +1,12 @@
-#include "viewer/bytereader.h"
+#include "gif/bytereader.h"
 
 #include <gtest/gtest.h>
 
+#include "gif/viewing.h"
 #include "platform/files.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The colour search by cells of the colour cube against the search that visits every candidate
 // one at a time, the cells themselves, and RGBColor against it on many maps: the same entries,
 // ties included.
-#include "viewer/colormatch.h"
+#include "color/colormatch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <random>
 #include <vector>
 
+#include "color/colorcells.h"
+#include "color/colormap.h"
+#include "color/dithertable.h"
+#include "gif/viewing.h"
 #include "support/program.h"
-#include "viewer/colorcells.h"
-#include "viewer/colormap.h"
-#include "viewer/dithertable.h"
-#include "viewer/viewing.h"
 
 namespace {
 

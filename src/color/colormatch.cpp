@@ -1,11 +1,11 @@
-#include "viewer/colormatch.h"
+#include "color/colormatch.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "viewer/colorcells.h"
-#include "viewer/dithertable.h"
+#include "color/colorcells.h"
+#include "color/dithertable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer/viewing.h"
+#include "gif/viewing.h"
 
 #include "host/printable.h"
 #include "host/problems.h"

@@ -1,4 +1,4 @@
-#include "viewer/colormap.h"
+#include "color/colormap.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <set>
 #include <vector>
 
+#include "color/dithertable.h"
+#include "gif/viewing.h"
 #include "machine/palette.h"
 #include "support/program.h"
-#include "viewer/dithertable.h"
-#include "viewer/viewing.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "viewer/colormap.h"
+#include "color/colormap.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "viewer/colormatch.h"
-#include "viewer/dithertable.h"
-#include "viewer/viewing.h"
+#include "color/colormatch.h"
+#include "color/dithertable.h"
+#include "gif/viewing.h"
 
 std::array<ColorMapEntry, kMapEntries> DefaultColorMap{};
 std::array<ColorMapEntry, kMapEntries> LocalColorMap{};
