@@ -314,7 +314,7 @@ void window_cursor(int16_t row, int16_t column) {
 
 // While a picture decodes: keys are kept for the next wait, and closing the window or
 // pressing Escape ends the viewing.
-void window_refresh() {
+void window_progress() {
   if (win.window == nullptr) return;
   SDL_Event event;
   uint8_t key;
@@ -348,7 +348,13 @@ bool standard_input_key(uint8_t* key) {
   return true;
 }
 
-// The keyboard service has just refreshed the view, so the picture is complete here.
+// The events first, as for progress: on Wayland the frame's decorations take the state they
+// bring (focus) only with the picture presented after them.
+void window_screen_complete(uint8_t) {
+  window_progress();
+}
+
+// The keyboard service has just shown the complete screen.
 bool window_key_wait(uint8_t* key) {
   if (win.window == nullptr) return false;
   if (!win.typed_keys.empty()) {
@@ -430,6 +436,7 @@ const FrontEnd window_front_end{.name = "window",
                                 .screen_cleared = window_clear,
                                 .cursor_placed = window_cursor,
                                 .key_wait = window_key_wait,
-                                .refresh = window_refresh,
+                                .progress = window_progress,
+                                .screen_complete = window_screen_complete,
                                 .shut_down = window_shut_down,
                                 .key_pause = window_key_pause};

@@ -45,6 +45,17 @@ wait_until_finished "terminal: a key did not end the animation"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "terminal: still on the alternate screen"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 
+# Three whole frames of red, green and blue, 30 hundredths each, played once: each reaches the
+# terminal in its own colour, the first too, however the redraws of the decoding are paced.
+convert -delay 30 -loop 1 -size 64x64 xc:'#aa0000' xc:'#00aa00' xc:'#0000aa' "$work/rgb.gif"
+TAVIK_GIF89A=show timeout 60 /usr/bin/python3 "$here/../../scripts/terminal-bytes" \
+  --record "$work/rgb.bytes" "$tavik" "$work/rgb.gif" symbols >/dev/null ||
+  fail "terminal: the red, green and blue animation did not end"
+for colour in "170;0;0" "0;170;0" "0;0;170"; do
+  grep -q $'\e\\[48;2;'"$colour"'m' "$work/rgb.bytes" ||
+    fail "terminal: the image in $colour was never sent"
+done
+
 # Xvfb picks a free display number itself and tells it: tests side by side never share one.
 # -noreset: the server is not started anew whenever its last client goes, so that a viewer
 # connecting just then is not refused.
