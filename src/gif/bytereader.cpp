@@ -13,7 +13,7 @@ std::array<uint8_t, kBufferBytes> gif_buffer{};
 // The empty state: the next Get_Code reads from the file.
 int16_t buf_count = kBufferBytes;
 int16_t buf_index = kBufferBytes + 1;
-uint32_t file_bytes_read = 0;
+uint64_t file_bytes_read = 0;
 std::array<uint8_t, kSignatureBytes> file_signature{};
 bool file_end_reached = false;
 bool file_read_failed = false;
@@ -21,11 +21,11 @@ bool file_read_failed = false;
 namespace {
 
 void note_bytes_read(int16_t count) {
-  for (uint32_t i = 0; i < static_cast<uint32_t>(count) && file_bytes_read + i < kSignatureBytes;
+  for (uint64_t i = 0; i < static_cast<uint64_t>(count) && file_bytes_read + i < kSignatureBytes;
        ++i) {
     file_signature[file_bytes_read + i] = gif_buffer[i];
   }
-  file_bytes_read += static_cast<uint32_t>(count);
+  file_bytes_read += static_cast<uint64_t>(count);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ bool Restart_Input(int32_t offset) {
   Reset_Input();
   if (file_seek(gif_file, offset) != offset) return false;
   // Offsets in the messages count from the file's start again.
-  file_bytes_read = static_cast<uint32_t>(offset);
+  file_bytes_read = static_cast<uint64_t>(offset);
   return true;
 }
 

@@ -20,7 +20,7 @@ extern int16_t buf_index;
 // What the reads have met, for the messages at the end of the viewing: the bytes the file has
 // handed over, its first six bytes, and whether its end was reached.
 inline constexpr int16_t kSignatureBytes = 6;
-extern uint32_t file_bytes_read;
+extern uint64_t file_bytes_read;  // 64 bits: files pass 4 GiB
 extern std::array<uint8_t, kSignatureBytes> file_signature;
 extern bool file_end_reached;
 extern bool file_read_failed;

@@ -42,8 +42,8 @@ void report_unless_explained(const std::string& what) {
 
 std::string byte_offset_text() {
   const int16_t in_buffer = buf_index <= buf_count ? buf_index : 0;
-  return std::to_string(file_bytes_read - static_cast<uint32_t>(buf_count) +
-                        static_cast<uint32_t>(in_buffer) - 1);
+  return std::to_string(file_bytes_read - static_cast<uint64_t>(buf_count) +
+                        static_cast<uint64_t>(in_buffer) - 1);
 }
 
 // Why the signature or the screen descriptor could not be read.

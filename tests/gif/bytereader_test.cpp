@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "gif/viewing.h"
+#include "host/problems.h"
 #include "platform/files.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
@@ -67,6 +70,36 @@ TEST_F(ByteReader, FailedReadBeepsOnceAndEmptiesTheBuffer) {
   EXPECT_EQ(buf_index, 4097);
   EXPECT_EQ(buf_count, 4096);
   EXPECT_EQ(open_file_count(), 1) << "the reader does not close the file";
+}
+
+// A file of 4.5 GiB whose read fails at its end, read without copying a byte: the message
+// names the true offset, past what 32 bits count.
+constexpr uint64_t kFailingReadAt = 4'831'838'208;  // 4.5 GiB
+uint64_t long_file_position = 0;
+int16_t read_long_file(int16_t, uint8_t*, uint16_t count) {
+  if (long_file_position >= kFailingReadAt) {
+    errno = EIO;
+    return kReadError;
+  }
+  long_file_position += count;
+  return static_cast<int16_t>(count);
+}
+
+TEST_F(ByteReader, ReadErrorPastFourGibibytesNamesItsTrueOffset) {
+  const FileService long_file{.open = [](const char*) -> int16_t { return 3; },
+                              .read = read_long_file,
+                              .close = [](int16_t) {},
+                              .seek = [](int16_t, int32_t) -> int32_t { return kSeekFailed; }};
+  file_service = &long_file;
+  long_file_position = 0;
+  gif_name[0] = 'f';
+  gif_file = file_open("f", 0);
+  while (Refill_Buffer() != kNoByte) {
+  }
+  file_service = &system_files;
+  EXPECT_EQ(file_bytes_read, kFailingReadAt);
+  ASSERT_EQ(reported_problems().size(), 1u);
+  EXPECT_EQ(reported_problems()[0], "tavik: f: read error at byte 4831838208: Input/output error");
 }
 
 struct SkipCase {
