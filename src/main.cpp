@@ -6,10 +6,12 @@
 
 #include "help.h"
 #include "host/problems.h"
+#include "host/standarddescriptors.h"
 #include "platform/platform.h"
 #include "viewer/driver.h"
 
 int main(int argc, char** argv) {
+  open_missing_standard_descriptors();
   if (answer_help_or_version(argc, argv)) return 0;
   platform_start(environ, argc > 1 ? argv[1] : "");
   if (argc > INT16_MAX) {

@@ -51,3 +51,8 @@ int open_standard_input_picture(const char* name) {
 bool picture_is_standard_input() {
   return picture_fd >= 0;
 }
+
+bool picture_file_status(const char* name, struct stat* status) {
+  if (picture_fd >= 0 && picture_name == name) return ::fstat(picture_fd, status) == 0;
+  return ::stat(name, status) == 0;
+}

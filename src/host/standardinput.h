@@ -2,6 +2,8 @@
 // the controlling terminal, so that the key waits never read the picture's bytes (or its end).
 #pragma once
 
+#include <sys/stat.h>
+
 // When name means standard input ("-" when no file has that name, or a name for the very file
 // that standard input is: /dev/stdin, /proc/self/fd/0, the file it was redirected from), takes it
 // as the picture and puts the controlling terminal on descriptor 0, or, with none, an input that
@@ -13,3 +15,8 @@ int open_standard_input_picture(const char* name);
 
 // Whether the picture is standard input.
 bool picture_is_standard_input();
+
+// The status of the picture that name means, for its device and inode: standard input's own
+// when the picture comes from there, else the named file's, links followed. False when there
+// is none.
+bool picture_file_status(const char* name, struct stat* status);

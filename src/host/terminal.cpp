@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <initializer_list>
 
+#include "host/fatalsignals.h"
 #include "host/settings.h"
 #include "host/terminalinput.h"
 
@@ -137,12 +137,6 @@ void handle_resize(int) {
   request_redraw();
 }
 
-void handle_signal(int signal_number) {
-  terminal_restore();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
 // Ctrl-Z: the shell gets the terminal as it was found while the program is stopped.
 void handle_stop(int) {
   const int saved_errno = errno;
@@ -186,6 +180,11 @@ void install_handler(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
+}
+
+bool ignored_at_start(int signal_number) {
+  struct sigaction found {};
+  return ::sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -393,14 +392,13 @@ void install_terminal_signal_handlers() {
   if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    install_handler(signal_number, handle_signal);
-  }
+  on_fatal_signal(terminal_restore);
   // A closed standard output loses texts; it must not end the program with the terminal raw.
   std::signal(SIGPIPE, SIG_IGN);
   // No SA_RESTART: a resize or a continue interrupts the key wait, which then redraws.
   install_handler(SIGWINCH, handle_resize);
-  install_handler(SIGTSTP, handle_stop);
+  // Where the shell has no job control and ignores Ctrl-Z, so does the program.
+  if (!ignored_at_start(SIGTSTP)) install_handler(SIGTSTP, handle_stop);
   install_handler(SIGCONT, handle_continue);
 }
 

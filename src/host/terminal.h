@@ -69,7 +69,7 @@ void terminal_restore();
 // whoever draws there has to draw again. Set before the handlers are installed.
 void terminal_on_redraw_request(void (*request)());
 
-// Ctrl-C, termination and hang-up restore the terminal before the program ends; Ctrl-Z
-// restores it while the program is stopped and a continue brings the program's state back;
-// a closed standard output (SIGPIPE) is ignored.
+// Every signal that ends the program restores the terminal first (a step of the fatal signals,
+// whose handlers the caller installs); Ctrl-Z restores it while the program is stopped and a
+// continue brings the program's state back; a closed standard output (SIGPIPE) is ignored.
 void install_terminal_signal_handlers();

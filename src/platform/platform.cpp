@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "frontends/snapshot.h"
 #include "frontends/terminal/terminalpicture.h"
 #include "frontends/window.h"
+#include "host/fatalsignals.h"
 #include "host/problems.h"
 #include "host/settings.h"
 #include "host/standardinput.h"
@@ -39,11 +41,17 @@ void platform_start(const char* const* envp, const char* picture_name) {
   settings = read_settings(envp, &errors);
   settings_environment = envp;
   keep_setting_errors(errors);
-  protect_from_snapshot(picture_name);
   take_picture_from_standard_input(picture_name);
+  // Known by device and inode: through "-", /dev/stdin, a link or any other name.
+  struct stat picture {};
+  if (picture_file_status(picture_name, &picture)) {
+    protect_from_snapshot(picture.st_dev, picture.st_ino);
+  }
   on_leaving_graphics(write_snapshot_if_asked);
   terminal_on_redraw_request(terminal_picture_resized);
   install_terminal_signal_handlers();
+  on_fatal_signal(remove_snapshot_temporary);
+  install_fatal_signal_handlers();
   const bool sequences = terminal_takes_sequences(envp);
   terminal_allow_sequences(sequences);
   console_on_screen = ::isatty(STDOUT_FILENO) != 0;

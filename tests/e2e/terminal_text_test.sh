@@ -39,12 +39,13 @@ screen="$(tmux -L "$tmux_socket" capture-pane -p | grep -v '^ *$')"
 [ "$screen" = "tavik: $work/missing.gif: No such file or directory" ] ||
   fail "the pane shows more than the message although output went to a file: $screen"
 
-# Ctrl-C at the key wait of a picture: the terminal comes back as it was.
+# Ctrl-C at the key wait of a picture: the terminal comes back as it was. The shell survives
+# Ctrl-C by a trap of its own, not by ignoring it, which the program would inherit and keep.
 samples="$(dirname "$0")/../../samples"
 start_in_pane 80 25 "stty -a > $work/stty-before.txt"
 wait_until_finished "stty did not finish"
 start_in_pane 80 25 \
-  "trap \"\" INT; TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/rose.gif; stty -a > $work/stty-after.txt"
+  "trap : INT; TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/rose.gif; stty -a > $work/stty-after.txt"
 wait_for_alternate_screen
 [ "$(pane_flag cursor_flag)" = 0 ] || fail "the cursor is shown in graphics mode"
 sleep 0.3

@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "host/fatalsignals.h"
 #include "host/problems.h"
 #include "host/settings.h"
 #include "platform/video.h"
@@ -24,6 +33,14 @@ std::string contents_of(const std::filesystem::path& path) {
 
 std::size_t files_in(const std::filesystem::path& folder) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+std::string names_in(const std::filesystem::path& folder) {
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names += entry.path().filename().string() + " ";
+  }
+  return names;
 }
 
 class Snapshot : public ::testing::Test {
@@ -181,9 +198,28 @@ TEST_F(Snapshot, LinkAtThePathIsReplacedNeverFollowed) {
   EXPECT_EQ(std::filesystem::file_size(folder_ / "link.raw"), 65536u);
 }
 
-// A full disc, as the file size limit gives it: the old snapshot stays whole and no temporary
-// file is left behind.
-TEST_F(Snapshot, FailedWriteLeavesTheOldFileAndNoTemporaryOne) {
+// Each way a snapshot is written: into an unnamed file linked in at the end, or, as on file
+// systems without unnamed files, under a temporary name from the start.
+class SnapshotFiles : public Snapshot, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Snapshot::SetUp();
+    use_unnamed_snapshot_files(GetParam());
+  }
+  void TearDown() override {
+    use_unnamed_snapshot_files(true);
+    Snapshot::TearDown();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, SnapshotFiles, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& way) {
+                           return way.param ? "Unnamed" : "Named";
+                         });
+
+// A full disc, as the file size limit gives it: the old snapshot stays whole, no temporary
+// file is left behind, and the one reason is all that is said (libpng prints nothing).
+TEST_P(SnapshotFiles, FailedWriteLeavesTheOldFileAndNoTemporaryOneAndOneReason) {
   for (const char* name : {"old.raw", "old.png"}) {
     const auto path = folder_ / name;
     std::ofstream(path) << "the old snapshot";
@@ -194,27 +230,170 @@ TEST_F(Snapshot, FailedWriteLeavesTheOldFileAndNoTemporaryOne) {
     small.rlim_cur = 200;  // below even a black screen's PNG
     ::setrlimit(RLIMIT_FSIZE, &small);
     std::string error;
+    ::testing::internal::CaptureStderr();
     const bool written = write_snapshot(path.string(), &error);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(written) << name;
     EXPECT_EQ(error, "File too large") << name;
+    EXPECT_EQ(printed, "") << name;
     EXPECT_EQ(contents_of(path), "the old snapshot") << name;
     EXPECT_EQ(files_in(folder_), 1u) << name;
     std::filesystem::remove(path);
   }
 }
 
+TEST_P(SnapshotFiles, ReplacedFileKeepsItsPermissionsAndOwner) {
+  for (const mode_t mode : {0600, 0640, 0755, 0444}) {
+    const auto path = folder_ / "kept.raw";
+    std::ofstream(path) << "old";
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    // Another owner and group, which only a user who may give them can keep.
+    const bool may_give_owner = ::geteuid() == 0;
+    if (may_give_owner) {
+      ASSERT_EQ(::chown(path.c_str(), 4321, 5432), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(write_snapshot(path.string(), &error)) << error;
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(status.st_size, 65536);
+    if (may_give_owner) {
+      EXPECT_EQ(status.st_uid, 4321u);
+      EXPECT_EQ(status.st_gid, 5432u);
+    }
+    std::filesystem::remove(path);
+  }
+  // A new file gets what the umask leaves.
+  const mode_t mask = ::umask(027);
+  std::string error;
+  const bool written = write_snapshot((folder_ / "new.raw").string(), &error);
+  ::umask(mask);
+  ASSERT_TRUE(written) << error;
+  struct stat status {};
+  ASSERT_EQ(::stat((folder_ / "new.raw").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// The temporary file has a short name of its own: a name of any length the file system allows
+// can be written.
+TEST_P(SnapshotFiles, AnyNameTheFileSystemAllowsIsWritten) {
+  for (const std::size_t length : {250u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    std::string error;
+    ASSERT_TRUE(write_snapshot((folder_ / name).string(), &error)) << length << ": " << error;
+    EXPECT_EQ(contents_of(folder_ / name).substr(1, 3), "PNG") << length;
+    EXPECT_EQ(files_in(folder_), 1u) << length;
+    std::filesystem::remove(folder_ / name);
+  }
+}
+
+// A process that writes a snapshot, or replaces one again and again, until a signal ends it:
+// whatever the moment, nothing is left but the snapshot, whole. A new snapshot in an unnamed
+// file is linked in at once, so not even SIGKILL leaves anything of it.
+TEST_P(SnapshotFiles, TerminationAtAnyMomentOfTheWriteLeavesNoTemporaryFile) {
+  const auto path = folder_ / "shot.raw";
+  struct Case {
+    int signal_number;
+    bool replacing;
+  };
+  std::vector<Case> cases{{SIGTERM, false}, {SIGTERM, true}};
+  if (GetParam()) cases.push_back({SIGKILL, false});
+  std::srand(static_cast<unsigned>(::getpid()));
+  for (const Case& c : cases) {
+    for (int run = 0; run < 200; ++run) {
+      if (!c.replacing) std::filesystem::remove(path);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        on_fatal_signal(remove_snapshot_temporary);
+        install_fatal_signal_handlers();
+        std::string error;
+        if (!write_snapshot(path.string(), &error)) ::_exit(1);
+        while (c.replacing && write_snapshot(path.string(), &error)) {
+        }
+        ::pause();
+        ::_exit(1);
+      }
+      // A write takes about a millisecond.
+      ::usleep(static_cast<useconds_t>(std::rand() % (c.replacing ? 5000 : 1500)));
+      ::kill(child, c.signal_number);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal_number);
+      const std::string names = names_in(folder_);
+      ASSERT_TRUE(names.empty() || names == "shot.raw ")
+          << strsignal(c.signal_number) << (c.replacing ? ", replacing" : "") << ", run " << run
+          << ": " << names;
+      if (!names.empty()) {
+        ASSERT_EQ(std::filesystem::file_size(path), 65536u) << run;
+      }
+    }
+  }
+}
+
+// Named pipes, sockets and devices are never turned into regular files, nor opened (a pipe
+// would block the open); a link to one is refused as well.
+TEST_F(Snapshot, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.raw").c_str(), 0644), 0);
+  const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (folder_ / "socket.raw").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // The null device's numbers: only a user who may make devices has one of its own here.
+  const bool device_made =
+      ::mknod((folder_ / "null.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  std::filesystem::create_symlink("pipe.raw", folder_ / "to-pipe.png");
+  std::filesystem::create_directory(folder_ / "folder.raw");
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  std::vector<Case> cases{{"pipe.raw", "it is a named pipe, not a regular file"},
+                          {"socket.raw", "it is a socket, not a regular file"},
+                          {"to-pipe.png", "it is a named pipe, not a regular file"},
+                          {"folder.raw", "Is a directory"}};
+  if (device_made) cases.push_back({"null.png", "it is a device, not a regular file"});
+  const std::size_t files = files_in(folder_);
+  for (const Case& c : cases) {
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::lstat((folder_ / c.name).c_str(), &before), 0) << c.name;
+    std::string error;
+    EXPECT_FALSE(write_snapshot((folder_ / c.name).string(), &error)) << c.name;
+    EXPECT_EQ(error, c.reason) << c.name;
+    ASSERT_EQ(::lstat((folder_ / c.name).c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+  }
+  EXPECT_EQ(files_in(folder_), files) << "a temporary file was left";
+  ::close(socket_fd);
+  if (!device_made) GTEST_SKIP() << "no device could be made here: the device case was left out";
+}
+
+// Known by device and inode, whatever the name: the picture itself, a link to it, another
+// hard link of it.
 TEST_F(Snapshot, ThePictureBeingViewedIsNeverOverwritten) {
   const auto picture = folder_ / "picture.gif";
   std::ofstream(picture) << "GIF87a";
   std::filesystem::create_symlink("picture.gif", folder_ / "same.gif");
-  protect_from_snapshot(picture.string());
-  std::string error;
-  EXPECT_FALSE(write_snapshot((folder_ / "same.gif").string(), &error));
-  EXPECT_EQ(error, "it is the picture being viewed");
+  std::filesystem::create_hard_link(picture, folder_ / "other-name.raw");
+  struct stat status {};
+  ASSERT_EQ(::stat(picture.c_str(), &status), 0);
+  protect_from_snapshot(status.st_dev, status.st_ino);
+  for (const char* name : {"picture.gif", "same.gif", "other-name.raw"}) {
+    std::string error;
+    EXPECT_FALSE(write_snapshot((folder_ / name).string(), &error)) << name;
+    EXPECT_EQ(error, "it is the picture being viewed") << name;
+  }
   EXPECT_EQ(contents_of(picture), "GIF87a");
-  protect_from_snapshot("");
+  EXPECT_EQ(files_in(folder_), 3u);
 }
 
 }  // namespace

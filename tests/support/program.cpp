@@ -29,6 +29,7 @@ std::deque<std::vector<uint8_t>> file_contents;
 void reset_program() {
   use_recording_front_end();
   on_leaving_graphics(write_snapshot_if_asked);
+  reset_snapshot();
   reset_problems();
   reset_files();
   file_contents.clear();
