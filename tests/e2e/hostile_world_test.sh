@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The world around the decoder, with the real program in tmux: a hostile file name shown
-# escaped, never obeyed; a closed pipe on standard output, Ctrl-Z and fg, a start in the
-# background; a named pipe as the file; Escape and keys typed while a picture decodes; a
+# escaped, never obeyed; a closed pipe on standard output, signals that end the program, Ctrl-Z
+# and fg, a start in the background; a named pipe as the file; Escape and keys typed while a picture decodes; a
 # terminal whose answers never end, are megabytes long or carry other escape sequences.
 set -u
 tavik="$1"
@@ -38,6 +38,24 @@ printf 'GIF87a' >"$work/header-only.gif"
 run_in_pane "$viewer $work/header-only.gif | head -c 10 >/dev/null; echo \"status=\${PIPESTATUS[0]}\" >$work/status.txt"
 expect_terminal_as_found "closed pipe"
 [ "$(cat "$work/status.txt")" = "status=0" ] || fail "closed pipe: $(cat "$work/status.txt")"
+
+# Signals that the program has no use for but that end it: the terminal is put back as it was
+# found, and the program ends as the signal would.
+for signal in USR1 ALRM XCPU; do
+  rm -f "$work/pid"
+  # shellcheck disable=SC2016  # expanded by sh -c in the pane
+  start_in_pane 80 25 "stty -a >$work/stty-before.txt; sh -c 'echo \$\$ >$work/pid; exec env $viewer $samples/bars.gif'; \
+echo \"status=\$?\" >$work/status.txt; stty -a >$work/stty-after.txt"
+  wait_for_alternate_screen
+  sleep 0.3
+  kill -"$signal" "$(cat "$work/pid")"
+  wait_until_finished "$signal did not end the program"
+  expect_terminal_as_found "$signal"
+  diff -q "$work/stty-before.txt" "$work/stty-after.txt" >/dev/null ||
+    fail "$signal: terminal settings differ: $(diff "$work/stty-before.txt" "$work/stty-after.txt")"
+  [ "$(cat "$work/status.txt")" = "status=$((128 + $(kill -l "$signal")))" ] ||
+    fail "$signal: $(cat "$work/status.txt")"
+done
 
 # Ctrl-Z at the key wait: the shell gets the terminal as it was; fg brings back raw input, the
 # alternate screen and the picture; one key, without Enter, then ends the wait.

@@ -33,6 +33,45 @@ headless wizard "$samples/wizard.gif" </dev/null
 [ "$(compare -metric AE "$work/dash.png" "$work/wizard.png" null: 2>&1)" = 0 ] ||
   fail "a file named - is not the file viewed"
 
+# The picture read from standard input, under any name of it, is never overwritten by its own
+# snapshot.
+for name in - /dev/stdin /proc/self/fd/0; do
+  cp "$samples/rose.gif" "$work/own"
+  # shellcheck disable=SC2094  # read and named as the snapshot on purpose
+  err="$(TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/own" timeout 20 setsid -w "$tavik" "$name" \
+    <"$work/own" 2>&1 >/dev/null)"
+  cmp -s "$work/own" "$samples/rose.gif" || fail "$name: the picture was overwritten"
+  [ "$err" = "tavik: could not write snapshot $work/own: it is the picture being viewed" ] ||
+    fail "$name: $err"
+done
+
+# A signal ignored by whoever started the program stays ignored: nohup's hang-up, and Ctrl-C
+# for a background job of sh -c. The key wait reads a pipe that the test holds open.
+waiting_viewer=(env TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/ignored.raw" "$tavik" "$samples/rose.gif")
+for signal in HUP INT; do
+  rm -f "$work/pid" "$work/ignored.raw"
+  mkfifo "$work/keys-$signal"
+  exec 7<>"$work/keys-$signal"
+  if [ "$signal" = HUP ]; then
+    nohup "${waiting_viewer[@]}" <&7 >/dev/null 2>&1 &
+    echo $! >"$work/pid"
+  else
+    # A background job's input is /dev/null unless it is redirected.
+    # shellcheck disable=SC2016  # expanded by sh -c
+    sh -c '"$@" <&7 & echo $! >"$0"; wait' "$work/pid" "${waiting_viewer[@]}" >/dev/null 2>&1 &
+  fi
+  starter=$!
+  for _ in $(seq 50); do [ -s "$work/pid" ] && break; sleep 0.1; done
+  sleep 0.3
+  kill -"$signal" "$(cat "$work/pid")"
+  sleep 0.3
+  kill -0 "$(cat "$work/pid")" 2>/dev/null || fail "$signal, ignored at start: the program ended"
+  printf q >&7
+  wait "$starter"
+  [ -f "$work/ignored.raw" ] || fail "$signal, ignored at start: no snapshot after the key"
+  exec 7>&-
+done
+
 # In a terminal the picture comes through the pipe and the key from the terminal.
 for name in - /dev/stdin; do
   start_in_pane 80 25 "cat $samples/rose.gif | TAVIK_DISPLAY=terminal TAVIK_TERMINAL=symbols \

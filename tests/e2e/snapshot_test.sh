@@ -77,4 +77,51 @@ err="$(TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/out.jpg" "$tavik" "$samples/rose
 [ ! -e "$work/out.jpg" ] && grep -q "could not write snapshot $work/out.jpg" <<<"$err" ||
   fail "out.jpg: $err"
 
+# Closed standard descriptors: the program opens none in their place (the key wait waited on
+# a pipe of its own at descriptor 0), ends, and writes its snapshot.
+for closed in '<&-' '>&-' '2>&-'; do
+  rm -f "$work/closed.raw"
+  eval "TAVIK_DISPLAY=none TAVIK_AUDIO=bogus TAVIK_SNAPSHOT=$work/closed.raw timeout 20 $tavik \
+    $samples/rose.gif </dev/null >/dev/null 2>/dev/null $closed"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$closed: exit status $status"
+  [ -f "$work/closed.raw" ] && [ "$(sha256sum <"$work/closed.raw" | cut -d' ' -f1)" = "$(cat "$expected/rose-plain.raw.sha256")" ] ||
+    fail "$closed: not the screen's snapshot"
+done
+
+# A full disc (a small file system of its own): the one line that tells why, none of the PNG
+# encoder's own, and nothing left there.
+mkdir "$work/full"
+for name in full.raw full.png; do
+  # shellcheck disable=SC2016  # expanded by sh -c
+  err="$(unshare -rm sh -c 'mount -t tmpfs -o size=4k tavik-full "$1" && shift && "$@"' sh \
+    "$work/full" env TAVIK_DISPLAY=none TAVIK_SNAPSHOT_SHAPE=4:3 TAVIK_SNAPSHOT="$work/full/$name" \
+    "$tavik" "$samples/wizard.gif" -c 2>&1 >/dev/null </dev/null; ls -A "$work/full")"
+  [ "$err" = "tavik: could not write snapshot $work/full/$name: No space left on device" ] ||
+    fail "$name on a full disc: $err"
+done
+
+# Terminated at random moments of the viewing and its snapshot's write, which replaces an
+# earlier one: never a temporary file left, never a torn snapshot.
+shot="$work/terminated/shot.png"
+mkdir "$work/terminated"
+snapshot_of_wizard=(env TAVIK_DISPLAY=none TAVIK_SNAPSHOT_SHAPE=4:3 TAVIK_SNAPSHOT="$shot" "$tavik"
+  "$samples/wizard.gif" -c)
+start_ns="$(date +%s%N)"
+"${snapshot_of_wizard[@]}" </dev/null >/dev/null
+run_ms=$((($(date +%s%N) - start_ns) / 1000000 + 1))
+killed=0
+for _ in $(seq 200); do
+  "${snapshot_of_wizard[@]}" </dev/null >/dev/null &
+  sleep "$(printf '0.%03d' $((RANDOM % run_ms % 1000)))"
+  kill -TERM $! 2>/dev/null
+  wait $! && continue
+  killed=$((killed + 1))
+  left="$(ls -A "$work/terminated")"
+  [ "$left" = shot.png ] || fail "a TERM left '$left'"
+  [ "$(tail -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" = 49454e44ae426082 ] || fail "a TERM left a torn snapshot"
+done
+[ "$killed" -gt 0 ] || fail "no TERM came before the end of the viewing ($run_ms ms)"
+echo "$killed of 200 runs terminated, a run taking $run_ms ms"
+
 finish
