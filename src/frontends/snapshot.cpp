@@ -165,11 +165,23 @@ bool write_contents(std::FILE* file, const std::string& path, std::string* error
   return written;
 }
 
+// Whether the path is a link to one of the process's descriptors, as /dev/stdout is: replacing
+// such a link would take the name from every other program.
+bool links_to_a_descriptor(const std::string& path) {
+  constexpr std::string_view kDescriptors = "/proc/";
+  std::array<char, kDescriptors.size()> target{};
+  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+  return length == static_cast<ssize_t>(target.size()) &&
+         std::string_view(target.data(), target.size()) == kDescriptors;
+}
+
 // Why what stands at the path must stay: it is the picture being viewed, or no regular file
-// (a named pipe, a device, a socket, a folder), which a snapshot would turn into one. Empty
-// when nothing stands there or it may be replaced; *old then holds a regular file's status.
+// (a named pipe, a device, a socket, a folder, a descriptor's link), which a snapshot would
+// turn into one. Empty when nothing stands there or it may be replaced; *old then holds a
+// regular file's status.
 std::string reason_to_keep(const std::string& path, struct stat* old, bool* exists) {
   *exists = ::stat(path.c_str(), old) == 0;
+  if (links_to_a_descriptor(path)) return "it is a link to a descriptor, not a regular file";
   if (!*exists) return "";
   if (picture_known && old->st_dev == picture_device && old->st_ino == picture_inode) {
     return "it is the picture being viewed";

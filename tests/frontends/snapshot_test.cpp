@@ -1,5 +1,6 @@
 #include "frontends/snapshot.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -336,7 +337,7 @@ TEST_P(SnapshotFiles, TerminationAtAnyMomentOfTheWriteLeavesNoTemporaryFile) {
 }
 
 // Named pipes, sockets and devices are never turned into regular files, nor opened (a pipe
-// would block the open); a link to one is refused as well.
+// would block the open); a link to one is refused as well, and a link to a descriptor.
 TEST_F(Snapshot, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   ASSERT_EQ(::mkfifo((folder_ / "pipe.raw").c_str(), 0644), 0);
   const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -350,6 +351,10 @@ TEST_F(Snapshot, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   const bool device_made =
       ::mknod((folder_ / "null.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   std::filesystem::create_symlink("pipe.raw", folder_ / "to-pipe.png");
+  // As /dev/stdout is: a regular file behind it, but the link belongs to every program.
+  const int output = ::open((folder_ / "output.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(output), folder_ / "stdout");
+  std::filesystem::create_symlink("/proc/self/fd/999", folder_ / "closed");
   std::filesystem::create_directory(folder_ / "folder.raw");
   struct Case {
     const char* name;
@@ -358,7 +363,9 @@ TEST_F(Snapshot, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   std::vector<Case> cases{{"pipe.raw", "it is a named pipe, not a regular file"},
                           {"socket.raw", "it is a socket, not a regular file"},
                           {"to-pipe.png", "it is a named pipe, not a regular file"},
-                          {"folder.raw", "Is a directory"}};
+                          {"folder.raw", "Is a directory"},
+                          {"stdout", "it is a link to a descriptor, not a regular file"},
+                          {"closed", "it is a link to a descriptor, not a regular file"}};
   if (device_made) cases.push_back({"null.png", "it is a device, not a regular file"});
   const std::size_t files = files_in(folder_);
   for (const Case& c : cases) {
@@ -374,6 +381,7 @@ TEST_F(Snapshot, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   }
   EXPECT_EQ(files_in(folder_), files) << "a temporary file was left";
   ::close(socket_fd);
+  ::close(output);
   if (!device_made) GTEST_SKIP() << "no device could be made here: the device case was left out";
 }
 
