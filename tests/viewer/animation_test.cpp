@@ -6,7 +6,7 @@
 
 #include "color/colormap.h"
 #include "frontends/frontend.h"
-#include "frontends/screenimage.h"
+#include "frontends/presentation.h"
 #include "gif/viewing.h"
 #include "host/settings.h"
 #include "platform/files.h"
