@@ -221,7 +221,7 @@ void choose_temporary_letters() {
     // that differ from try to try.
     static uint64_t tries = 0;
     chance = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             static_cast<uint64_t>(::getpid()) << 40 ^ ++tries << 52;
+             (static_cast<uint64_t>(::getpid()) << 40) ^ (++tries << 52);
   }
   char* letters = temporary_name.data() + std::strlen(temporary_name.data()) - kChosen;
   for (std::size_t i = 0; i < kChosen; ++i, chance >>= 8) {
@@ -344,10 +344,14 @@ Outcome write_and_rename(const std::string& path, const struct stat* old, bool u
   take_permissions(fd, old);
   // The stream has a descriptor of its own: fd stays open after the stream's close, to link
   // the unnamed file in.
-  std::FILE* file = ::fdopen(::fcntl(fd, F_DUPFD_CLOEXEC, 0), "wb");
+  const int stream_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  std::FILE* file = stream_fd >= 0 ? ::fdopen(stream_fd, "wb") : nullptr;
+  if (file == nullptr) {
+    *error = std::strerror(errno);
+    if (stream_fd >= 0) ::close(stream_fd);
+  }
   std::string warning;
   bool written = file != nullptr && write_contents(file, path, error, &warning);
-  if (file == nullptr) *error = std::strerror(errno);
   if (file != nullptr && std::fclose(file) != 0 && written) {
     *error = std::strerror(errno);
     written = false;
@@ -381,8 +385,9 @@ void protect_from_snapshot(dev_t device, ino_t inode) {
   picture_inode = inode;
 }
 
-// Written to a new file in the same folder, then renamed over the path: a link at the path is
-// replaced, never followed, and a reader or a failure never finds a half-written file there.
+// Written to a new file in the same folder, which then takes the path's place: a link at the
+// path is replaced, never followed, and a reader or a failure never finds a half-written file
+// there.
 bool write_snapshot(const std::string& path, std::string* error) {
   struct stat old {};
   bool exists = false;
