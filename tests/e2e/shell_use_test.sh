@@ -8,7 +8,9 @@ samples="$2"
 work="$(mktemp -d)"
 # shellcheck source=tests/e2e/tmux_helpers.sh
 . "$(dirname "$0")/tmux_helpers.sh"
-trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# Only the script's own shell: a background job that a signal meets before its exec runs the
+# shell's EXIT trap too.
+trap '[ "$BASHPID" = "$$" ] && { tmux -L "$tmux_socket" kill-server 2>/dev/null; rm -rf "$work"; }' EXIT
 
 headless() {
   TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/$1.png" timeout 20 setsid -w "$tavik" "${@:2}" >/dev/null

@@ -7,7 +7,9 @@ samples="$2"
 expected="$3"
 update="${4:-}"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# Only the script's own shell: a background job that a TERM meets before its exec runs the
+# shell's EXIT trap too.
+trap '[ "$BASHPID" = "$$" ] && rm -rf "$work"' EXIT
 # shellcheck source=tests/e2e/checks.sh
 . "$(dirname "$0")/checks.sh"
 
