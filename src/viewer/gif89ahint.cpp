@@ -127,7 +127,7 @@ std::string show_setting() {
   return setting_with(Setting::kGif89a, Gif89aChoice::kShow);
 }
 
-// The first part: what the file is, and that it is refused.
+// What kind of file it is, as showing would draw it.
 std::string kind_text(const ScannedWalk& walk, const Features& all) {
   if (!walk.walked) return "a GIF89a file";
   if (visible_pixels(walk) == 0) {
@@ -140,13 +140,16 @@ std::string kind_text(const ScannedWalk& walk, const Features& all) {
   return "a GIF89a file";
 }
 
-// The advice after "Tavik shows GIF87a files".
-std::string advice_text(const ScannedWalk& walk, const Features& all) {
+// The advice after "Tavik shows GIF87a files"; drawn_whole: the walk after the refusal has
+// shown all of it already.
+std::string advice_text(const ScannedWalk& walk, const Features& all, bool drawn_whole) {
   if (walk.walked && visible_pixels(walk) == 0) {
     if (walk.problem.what.empty()) return "";
     return ", and " + show_setting() + " shows nothing of it either: " + walk.problem.what;
   }
-  std::string advice = ". To show it, run it with " + show_setting();
+  std::string advice =
+      std::string(drawn_whole ? ". To show it without the refusal" : ". To show it") +
+      ", run it with " + show_setting();
   if (!walk.walked) return advice;
   if (all.delays || all.loops) {
     advice += " (no GIF87a file holds its animation)";
@@ -177,11 +180,11 @@ std::string hint_with(const std::string& drawn) {
   if (drawn == kDrawnWhole && !shown_walk.problem.what.empty()) {
     return kind + ", and drew it all the same, as far as its damage: " + shown_walk.problem.what;
   }
-  return kind + drawn + advice_text(shown_walk, all);
+  return kind + drawn + advice_text(shown_walk, all, drawn == kDrawnWhole);
 }
 
 // What the images that the walk after the refusal began, from the file's first block on, show
-// of it: all of it, or what they leave out. That walk reads GIF87a rules into the same blocks
+// of it: all of it, or what they leave out. That walk reads the same blocks by the GIF87a rules
 // and stops at the first image without an end code, having drawn it as showing does. Images
 // drawn after a global map were read from its bytes, which say nothing of the file.
 std::string drawn_text(int images_begun) {

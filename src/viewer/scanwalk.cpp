@@ -19,7 +19,7 @@ constexpr int kApplicationIdBytes = 11;
 
 // The entries of the map that a flags byte announces, as GIF89a sizes them; 0 for none.
 int16_t map_entries(uint8_t flags) {
-  return (flags & kMapPresentFlag) ? static_cast<int16_t>(1 << ((flags & 0x07) + 1)) : 0;
+  return (flags & kMapPresentFlag) ? static_cast<int16_t>(1 << ((flags & 0x07) + 1)) : int16_t{0};
 }
 
 struct Control {

@@ -163,7 +163,10 @@ std::vector<HintCase> hint_cases() {
 
   // Without a global map the walk after the refusal draws the images from the first block on.
   add("DrawnWholeWhenNothingIsLeftOut", gif89a_file({image_at(0)}, false),
-      "a GIF89a file" + refused + ", and drew it whole all the same" + to_show + copy);
+      "a GIF89a file" + refused +
+          ", and drew it whole all the same. To show it without the "
+          "refusal, run it with " +
+          kShow + copy);
   // A control's delay of 0 is shown as 10 hundredths, but only the last image has one here.
   add("DrawnWithoutWhatIsLeftOut",
       gif89a_file({image_at(0), image_at(8, with_transparent(0))}, false),
