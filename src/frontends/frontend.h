@@ -51,6 +51,10 @@ struct FrontEnd {
   // The clock that an animation's delays are measured on, in milliseconds; null: the monotonic
   // clock.
   int64_t (*clock_ms)() = nullptr;
+  // Waits until fd (a pipe, a terminal: input that may stall) has something to read or has
+  // ended, taking the user's events meanwhile; false when the user ended the viewing while it
+  // waited. Null: the read waits by itself.
+  bool (*read_wait)(int fd) = nullptr;
 };
 
 extern const FrontEnd none_front_end;  // shows nothing anywhere

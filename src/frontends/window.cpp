@@ -1,14 +1,17 @@
 #include "frontends/window.h"
 
-#include <dlfcn.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 
 #include "frontends/presentation.h"
+#include "frontends/problembox.h"
+#include "frontends/windowsystem.h"
 #include "frontends/windowtitle.h"
 #include "host/clock.h"
 #include "host/printable.h"
@@ -22,23 +25,36 @@ namespace {
 
 constexpr int kShapeWidth = 640;  // the 4:3 shape of the display, and the smallest window
 constexpr int kShapeHeight = 480;
-// How often a wait on the window also looks at standard input.
-constexpr int kInputCheckInterval_ms = 20;
+// Window sizes go in steps of half the shape, so that 960 by 720 fits where 1280 by 960 does
+// not.
+constexpr int kSizeStepWidth = kShapeWidth / 2;
+constexpr int kSizeStepHeight = kShapeHeight / 2;
 // SDL on Wayland knows neither the panels (its usable bounds are the whole output) nor the
 // size of the title bar that libdecor draws: room is left for a panel and a title bar.
 constexpr int kWaylandDecorationsHeight = 80;
+constexpr int kNoTimeout = -1;
 
 struct Window {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* screen = nullptr;  // 640 by 200, streamed from video memory
-  SDL_Texture* sharp = nullptr;   // the screen at whole multiples, scaled down linearly
-  int sharp_width = 0, sharp_height = 0;
+  int display_fd = -1;
+  // The surface the picture was last drawn into, at the size the scale was planned for.
+  SDL_Surface* surface = nullptr;
+  int surface_width = 0, surface_height = 0;
+  SharpScale scale;
+  SDL_Rect area{};
+  std::vector<uint32_t> staging;   // for a surface that is not 32-bit XRGB
+  ShownScreen shown;               // video memory as last drawn into the surface
   std::deque<uint8_t> typed_keys;  // keys pressed while the picture was drawn
   bool closed_by_user = false;
 };
 
 Window win;
+// Video memory as it was when graphics mode began: the window opens once the screen differs
+// from it, or a wait shows it, so that a file refused before anything is drawn shows no window.
+ShownScreen blank_screen;
+bool in_graphics = false;
+// Kept open with its picture after graphics mode ended, for the message box beside it.
+bool kept_for_box = false;
 std::string picture_name;
 bool have_terminal = false;
 // A window on a real display is looked at by someone; SDL's dummy and offscreen drivers,
@@ -50,25 +66,25 @@ bool standard_input_watched = false;
 bool video_started = false;
 bool on_wayland = false;
 std::string unavailable_reason;
-// Set when the display reports an error about the window, as when another program destroys it.
-volatile bool window_lost = false;
 
-// Xlib's own handler ends the process at the first error, with the terminal left raw; a
-// window destroyed from outside then ends the viewing as a closed one does instead.
-int note_window_lost(void*, void*) {
-  window_lost = true;
-  return 0;
-}
-
-void survive_lost_window() {
-  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (x11 == nullptr) return;  // not on X11
-  using ErrorHandler = int (*)(void*, void*);
-  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-  if (auto set_handler = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler"))) {
-    set_handler(note_window_lost);
+// Runs work, which calls into SDL's video; a connection to the X server lost on the way
+// jumps back here, and the window counts as closed from then on. Work keeps no objects with
+// destructors across its calls into SDL. False when the display is gone.
+template <typename Work>
+bool on_display(Work work) {
+  if (window_lost) return false;
+  if (display_calls_guarded) {  // inside another guarded call
+    work();
+    return !window_lost;
   }
-  ::dlclose(x11);
+  if (sigsetjmp(display_lost_jump, 1) != 0) {
+    win.closed_by_user = true;
+    return false;
+  }
+  display_calls_guarded = true;
+  work();
+  display_calls_guarded = false;
+  return !window_lost;
 }
 
 bool start_video(const char* const* envp) {
@@ -97,79 +113,92 @@ bool start_video(const char* const* envp) {
     unavailable_reason = "SDL found no display, only its " + driver + " driver";
     return false;
   }
-  if (driver == "x11") survive_lost_window();
+  if (driver == "x11") {
+    survive_display_loss();
+    // The window's surface as an X image in shared memory, put on the window as it is: by
+    // default SDL would make it a texture of an OpenGL renderer, which without a GPU costs
+    // Mesa's software rasteriser, its threads and some 90 MB, for a copy.
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   window_seen = driver != "offscreen" && driver != "dummy";
   on_wayland = driver == "wayland";
   video_started = true;
   return true;
 }
 
-// The largest whole multiple of 640 by 480 that fits the usable area together with the
-// window's decorations, at least 640 by 480.
-int fitting_factor(int decorations_width, int decorations_height) {
+// The largest step of 320 by 240, at least 640 by 480, that fits the usable area together
+// with the window's decorations.
+int fitting_steps(const SDL_Rect& usable, int decorations_width, int decorations_height) {
+  return std::max(2, std::min((usable.w - decorations_width) / kSizeStepWidth,
+                              (usable.h - decorations_height) / kSizeStepHeight));
+}
+
+SDL_Rect usable_bounds() {
   SDL_Rect usable{0, 0, kShapeWidth, kShapeHeight};
   sdl.GetDisplayUsableBounds(0, &usable);
-  return std::max(1, std::min((usable.w - decorations_width) / kShapeWidth,
-                              (usable.h - decorations_height) / kShapeHeight));
+  return usable;
 }
 
 // On X11 the window manager's frame is known once the window is on the desktop: a window
-// that does not fit with it is made the next size down that does.
+// that does not fit with it is made the next size down that does, and the framed window is
+// centred on the usable area, since a window manager may place a window where it likes.
 void fit_with_frame() {
   sdl.PumpEvents();
   int top = 0, left = 0, bottom = 0, right = 0;
   if (sdl.GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0) return;
-  const int factor = fitting_factor(left + right, top + bottom);
+  const SDL_Rect usable = usable_bounds();
+  const int steps = fitting_steps(usable, left + right, top + bottom);
   int width, height;
   sdl.GetWindowSize(win.window, &width, &height);
-  if (kShapeWidth * factor >= width) return;
-  sdl.SetWindowSize(win.window, kShapeWidth * factor, kShapeHeight * factor);
-  sdl.SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (kSizeStepWidth * steps < width) {
+    width = kSizeStepWidth * steps;
+    height = kSizeStepHeight * steps;
+    sdl.SetWindowSize(win.window, width, height);
+  }
+  sdl.SetWindowPosition(win.window, usable.x + (usable.w - width - left - right) / 2 + left,
+                        usable.y + (usable.h - height - top - bottom) / 2 + top);
 }
 
 void close_window() {
   // Once the display has reported the window gone, every call about it would report again,
   // possibly after SDL has put Xlib's fatal handler back: it is left to the process's end.
-  if (window_lost) {
-    win = Window{};
-    return;
+  if (!window_lost && win.window != nullptr) {
+    on_display([] { sdl.DestroyWindow(win.window); });
   }
-  if (win.sharp != nullptr) sdl.DestroyTexture(win.sharp);
-  if (win.screen != nullptr) sdl.DestroyTexture(win.screen);
-  if (win.renderer != nullptr) sdl.DestroyRenderer(win.renderer);
-  if (win.window != nullptr) sdl.DestroyWindow(win.window);
   win = Window{};
+  kept_for_box = false;
 }
 
-bool open_window() {
-  const int factor = fitting_factor(0, on_wayland ? kWaylandDecorationsHeight : 0);
-  const int width = kShapeWidth * factor, height = kShapeHeight * factor;
-  const std::string title = "Tavik - " + printable(picture_name);
-  win.window = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (win.window != nullptr) {
+// The title: the file's own name first, as the desktop's viewers have it, so that a taskbar
+// shows it.
+std::string window_title() {
+  std::string name = picture_name;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
+  return name.empty() ? std::string("Tavik") : printable(name) + " - Tavik";
+}
+
+void open_window() {
+  const std::string title = window_title();
+  on_display([&title] {
+    const SDL_Rect usable = usable_bounds();
+    const int steps = fitting_steps(usable, 0, on_wayland ? kWaylandDecorationsHeight : 0);
+    win.window = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kSizeStepWidth * steps, kSizeStepHeight * steps,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (win.window == nullptr) return;
     if (!on_wayland) fit_with_frame();
-    win.renderer = sdl.CreateRenderer(win.window, -1, 0);
-  }
-  if (win.renderer != nullptr) {
-    // The renderer may have made the window anew, with SDL's title.
     write_window_title(win.window, title);
-    win.screen = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kScreenColumns, kScreenRows);
-  }
-  if (win.screen == nullptr) {
+    win.display_fd = display_descriptor(win.window);
+  });
+  if (win.window == nullptr && !window_lost) {
     report_problem(std::string("tavik: could not open a window: ") + sdl.GetError());
-    close_window();
-    return false;
   }
-  sdl.SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
-  return true;
 }
 
-// The 4:3 area of the window's content, letterboxed.
-SDL_Rect shown_area() {
-  int width, height;
-  sdl.GetRendererOutputSize(win.renderer, &width, &height);
+// The 4:3 area of a surface, letterboxed.
+SDL_Rect shown_area(int width, int height) {
   SDL_Rect area{0, 0, width, width * 3 / 4};
   if (area.h > height) {
     area.h = height;
@@ -180,52 +209,66 @@ SDL_Rect shown_area() {
   return area;
 }
 
-void copy_screen() {
-  void* pixels;
-  int pitch;
-  if (sdl.LockTexture(win.screen, nullptr, &pixels, &pitch) != 0) return;
-  std::array<uint32_t, kDisplayColorCount> argb{};
-  for (uint8_t color = 0; color < kDisplayColorCount; ++color) {
-    const DisplayRgb rgb = display_rgb(color);
-    argb[color] = 0xFF000000u | uint32_t{rgb.red} << 16 | uint32_t{rgb.green} << 8 | rgb.blue;
-  }
-  const ScreenColors& colors = screen_colors();
-  for (int y = 0; y < kScreenRows; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint8_t* source = &colors[static_cast<std::size_t>(y) * kScreenColumns];
-    for (int x = 0; x < kScreenColumns; ++x) row[x] = argb[source[x]];
-  }
-  sdl.UnlockTexture(win.screen);
+// Draws the screen into the window's surface when it has changed since it was last drawn
+// there, or when the surface is new (a new window, a new size); then puts the surface on the
+// window, or, with nothing new and show_anyway false, leaves the window as it is.
+void present(bool show_anyway) {
+  if (win.window == nullptr || window_lost) return;
+  on_display([show_anyway] {
+    SDL_Surface* surface = sdl.GetWindowSurface(win.window);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
+    const bool fresh = surface != win.surface || surface->w != win.surface_width ||
+                       surface->h != win.surface_height;
+    if (fresh) {
+      win.surface = surface;
+      win.surface_width = surface->w;
+      win.surface_height = surface->h;
+      win.area = shown_area(surface->w, surface->h);
+      win.scale = plan_sharp_scale(win.area.w, win.area.h);
+      win.shown.valid = false;
+    }
+    if (!screen_changed_since(win.shown)) {
+      if (show_anyway) sdl.UpdateWindowSurface(win.window);
+      return;
+    }
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const auto width = static_cast<std::size_t>(surface->w);
+    const auto height = static_cast<std::size_t>(surface->h);
+    uint32_t* pixels;
+    std::size_t pitch_words;
+    if (direct) {
+      pixels = static_cast<uint32_t*>(surface->pixels);
+      pitch_words = static_cast<std::size_t>(surface->pitch) / sizeof(uint32_t);
+    } else {
+      win.staging.resize(width * height);
+      pixels = win.staging.data();
+      pitch_words = width;
+    }
+    if (fresh || !direct) {  // the letterbox's bars
+      for (std::size_t y = 0; y < height; ++y) std::fill_n(pixels + y * pitch_words, width, 0u);
+    }
+    const auto left = static_cast<std::size_t>(win.area.x);
+    const auto top = static_cast<std::size_t>(win.area.y);
+    screen_xrgb_sharp(screen_colors(), win.scale, pixels + top * pitch_words + left, pitch_words);
+    remember_shown_screen(&win.shown);
+    if (!direct) {
+      sdl.ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, pixels,
+                        static_cast<int>(pitch_words * sizeof(uint32_t)), surface->format->format,
+                        surface->pixels, surface->pitch);
+    }
+    sdl.UpdateWindowSurface(win.window);
+  });
 }
 
-// Nearest-neighbour to the next whole multiple in each direction, then linear down to the
-// area: every emulated pixel keeps its exact colour at its centre, and rows stay even.
-void present() {
-  if (win.renderer == nullptr || window_lost) return;
-  copy_screen();
-  const SDL_Rect area = shown_area();
-  const int sharp_width =
-      kScreenColumns * std::max(1, (area.w + kScreenColumns - 1) / kScreenColumns);
-  const int sharp_height = kScreenRows * std::max(1, (area.h + kScreenRows - 1) / kScreenRows);
-  if (win.sharp == nullptr || sharp_width != win.sharp_width || sharp_height != win.sharp_height) {
-    if (win.sharp != nullptr) sdl.DestroyTexture(win.sharp);
-    win.sharp = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  sharp_width, sharp_height);
-    win.sharp_width = sharp_width;
-    win.sharp_height = sharp_height;
-    if (win.sharp != nullptr) sdl.SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
+// Opens the window once there is something to show: the screen differs from the blank one,
+// or show_blank (a wait shows the screen, whatever it holds).
+void show_screen(bool show_blank) {
+  if (win.window == nullptr) {
+    if (!in_graphics || (!show_blank && !screen_changed_since(blank_screen))) return;
+    open_window();
   }
-  sdl.SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  if (win.sharp != nullptr && sdl.SetRenderTarget(win.renderer, win.sharp) == 0) {
-    sdl.RenderCopy(win.renderer, win.screen, nullptr, nullptr);
-    sdl.SetRenderTarget(win.renderer, nullptr);
-    sdl.RenderClear(win.renderer);
-    sdl.RenderCopy(win.renderer, win.sharp, nullptr, &area);
-  } else {
-    sdl.RenderClear(win.renderer);
-    sdl.RenderCopy(win.renderer, win.screen, nullptr, &area);
-  }
-  sdl.RenderPresent(win.renderer);
+  present(false);
 }
 
 bool is_modifier(SDL_Keycode key) {
@@ -270,9 +313,11 @@ bool handle_event(const SDL_Event& event, uint8_t* key) {
       return false;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) win.closed_by_user = true;
+      // A new size needs the picture drawn anew at it; an exposed window only the surface put
+      // back.
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        present();
+        present(true);
       }
       return false;
     case SDL_KEYDOWN: {
@@ -291,14 +336,44 @@ bool handle_event(const SDL_Event& event, uint8_t* key) {
   }
 }
 
+// Takes the events that have come: true with *key set at the first key press (the rest stay
+// queued), false when there are no more.
+bool next_key_event(uint8_t* key) {
+  bool pressed = false;
+  on_display([key, &pressed] {
+    SDL_Event event;
+    while (!pressed && sdl.PollEvent(&event)) pressed = handle_event(event, key);
+  });
+  return pressed;
+}
+
+// While a picture decodes: keys are kept for the next wait, and closing the window or
+// pressing Escape ends the viewing.
+void take_events_while_drawing() {
+  if (win.window == nullptr) return;
+  on_display([] {
+    SDL_Event event;
+    uint8_t key;
+    while (sdl.PollEvent(&event)) {
+      if (handle_event(event, &key)) {
+        if (event.key.keysym.sym == SDLK_ESCAPE) viewing_stop_requested = true;
+        win.typed_keys.push_back(key);
+      }
+    }
+  });
+  if (window_lost) win.closed_by_user = true;
+  if (win.closed_by_user) viewing_stop_requested = true;
+}
+
 void window_mode_set(uint8_t old_mode, uint8_t new_mode) {
   terminal_hold_input(new_mode == kGraphicsMode);
   if (new_mode == kGraphicsMode) {
-    if (win.window == nullptr) open_window();
-    present();
+    in_graphics = true;
+    remember_shown_screen(&blank_screen);
     return;
   }
-  if (old_mode == kGraphicsMode) close_window();
+  in_graphics = false;
+  if (old_mode == kGraphicsMode && !kept_for_box) close_window();
   if (have_terminal) {
     terminal_text_clear();
     terminal_text_cursor(0, 0);
@@ -313,21 +388,9 @@ void window_cursor(int16_t row, int16_t column) {
   if (have_terminal) terminal_text_cursor(row, column);
 }
 
-// While a picture decodes: keys are kept for the next wait, and closing the window or
-// pressing Escape ends the viewing.
 void window_progress() {
-  if (win.window == nullptr) return;
-  SDL_Event event;
-  uint8_t key;
-  while (sdl.PollEvent(&event)) {
-    if (handle_event(event, &key)) {
-      if (event.key.keysym.sym == SDLK_ESCAPE) viewing_stop_requested = true;
-      win.typed_keys.push_back(key);
-    }
-  }
-  if (window_lost) win.closed_by_user = true;
-  if (win.closed_by_user) viewing_stop_requested = true;
-  present();
+  take_events_while_drawing();
+  show_screen(false);
 }
 
 // A key typed in the terminal ends the wait as a key in the window does. Standard input that
@@ -349,10 +412,36 @@ bool standard_input_key(uint8_t* key) {
   return true;
 }
 
+// Sleeps until the display, standard input (when watched) or extra_fd (when not -1) has
+// something, or timeout_ms has passed (kNoTimeout: however long). Without the display's
+// descriptor (SDL's dummy and offscreen drivers) it looks again every 20 ms. True when extra_fd
+// is ready.
+bool sleep_for_input(int extra_fd, int timeout_ms) {
+  constexpr int kLookAgain_ms = 20;
+  pollfd watched[3];
+  nfds_t count = 0;
+  if (win.display_fd >= 0) watched[count++] = {win.display_fd, POLLIN, 0};
+  if (standard_input_watched) watched[count++] = {STDIN_FILENO, POLLIN, 0};
+  const nfds_t extra = count;
+  if (extra_fd >= 0) watched[count++] = {extra_fd, POLLIN, 0};
+  if (win.display_fd < 0 && (timeout_ms == kNoTimeout || timeout_ms > kLookAgain_ms)) {
+    timeout_ms = kLookAgain_ms;
+  }
+  const int ready = ::poll(watched, count, timeout_ms);
+  return ready > 0 && extra_fd >= 0 && watched[extra].revents != 0;
+}
+
 // The events first, as for progress: on Wayland the frame's decorations take the state they
 // bring (focus) only with the picture presented after them.
-void window_screen_complete(uint8_t) {
-  window_progress();
+void window_screen_complete(uint8_t moment) {
+  take_events_while_drawing();
+  if (moment == kViewingEndMoment) {
+    // A problem after something was drawn shows beside the picture: the window stays.
+    kept_for_box = problems_go_to_box() && screen_changed_since(blank_screen);
+    show_screen(kept_for_box);
+    return;
+  }
+  show_screen(true);
 }
 
 // The keyboard service has just shown the complete screen.
@@ -363,12 +452,10 @@ bool window_key_wait(uint8_t* key) {
     win.typed_keys.pop_front();
     return true;
   }
-  SDL_Event event;
   while (!win.closed_by_user && !window_lost) {
-    if (sdl.WaitEventTimeout(&event, kInputCheckInterval_ms) != 0 && handle_event(event, key)) {
-      return true;
-    }
-    if (standard_input_key(key)) return true;
+    if (next_key_event(key) || standard_input_key(key)) return true;
+    if (win.closed_by_user || window_lost) break;
+    sleep_for_input(-1, kNoTimeout);
   }
   *key = 0;  // closing the window ends the wait
   return true;
@@ -383,34 +470,94 @@ bool window_key_pause(uint32_t duration_ms) {
     return true;
   }
   const int64_t end_ms = monotonic_ms() + duration_ms;
-  SDL_Event event;
   uint8_t key;
-  for (int64_t left_ms = duration_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
+  for (;;) {
+    if (next_key_event(&key) || standard_input_key(&key)) return true;
     if (win.closed_by_user || window_lost) return true;
-    const int wait_ms = static_cast<int>(std::min<int64_t>(left_ms, kInputCheckInterval_ms));
-    if (sdl.WaitEventTimeout(&event, wait_ms) && handle_event(event, &key)) return true;
-    if (standard_input_key(&key)) return true;
+    const int64_t left_ms = end_ms - monotonic_ms();
+    if (left_ms <= 0) return false;
+    sleep_for_input(-1, static_cast<int>(left_ms));
   }
-  return win.closed_by_user || window_lost;
+}
+
+// A file or pipe that has nothing to read yet: the window's events are taken meanwhile, so
+// that Escape and closing end the viewing at once rather than when the input comes. The bytes
+// are still read when and as they would have been.
+bool window_read_wait(int fd) {
+  if (win.window == nullptr) return true;
+  for (;;) {
+    take_events_while_drawing();
+    if (viewing_stop_requested) return false;
+    if (sleep_for_input(fd, kNoTimeout)) return true;
+    if (standard_input_watched && terminal_escape_pressed()) {
+      viewing_stop_requested = true;
+      return false;
+    }
+  }
 }
 
 void window_shut_down() {
+  if (kept_for_box) return;  // closed with the box
   close_window();
-  if (video_started && !window_lost) sdl.QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_started && !window_lost) on_display([] { sdl.QuitSubSystem(SDL_INIT_VIDEO); });
   video_started = false;
   terminal_restore();
 }
 
+bool any_terminal() {
+  return ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 ||
+         ::isatty(STDERR_FILENO) != 0;
+}
+
+// While the box is up, the picture kept beside it is drawn again whenever it is uncovered;
+// closing the window takes the box with it, and the box's end closes the window.
+void keep_window_while_box(const ProblemsBox& box) {
+  uint8_t key;
+  while (!box_ended(box)) {
+    next_key_event(&key);
+    if (win.closed_by_user || window_lost) {
+      end_problems_box(box);
+      break;
+    }
+    sleep_for_input(box.gone_fd, kNoTimeout);
+  }
+  wait_problems_box(box);
+}
+
 }  // namespace
+
+bool problems_go_to_box() {
+  return !reported_problems().empty() && front_end == &window_front_end && window_seen &&
+         !any_terminal();
+}
+
+void show_problems_beside_window(const std::vector<std::string>& lines) {
+  if (!lines.empty() && front_end == &window_front_end && window_seen && !any_terminal()) {
+    const std::string title = window_title();
+    const ProblemsBox box = start_problems_box(lines, title, win.window, win.display_fd);
+    if (kept_for_box && win.window != nullptr && !window_lost) {
+      keep_window_while_box(box);
+    } else {
+      wait_problems_box(box);
+    }
+  }
+  kept_for_box = false;
+  if (front_end == &window_front_end) window_shut_down();
+}
 
 bool window_display_available(const char* const* envp) {
   if (!start_video(envp)) return false;
-  SDL_Window* probe = sdl.CreateWindow("Tavik", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) {
-    unavailable_reason = sdl.GetError();
+  bool opened = false;
+  on_display([&opened] {
+    SDL_Window* probe = sdl.CreateWindow("Tavik", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    if (probe == nullptr) return;
+    sdl.DestroyWindow(probe);
+    opened = true;
+  });
+  if (!opened) {
+    unavailable_reason = window_lost ? "the display went away" : sdl.GetError();
     return false;
   }
-  sdl.DestroyWindow(probe);
   have_terminal = terminal_output_fd() >= 0;
   standard_input_watched = !window_seen || ::isatty(STDIN_FILENO) != 0;
   return true;
@@ -440,4 +587,5 @@ const FrontEnd window_front_end{.name = "window",
                                 .progress = window_progress,
                                 .screen_complete = window_screen_complete,
                                 .shut_down = window_shut_down,
-                                .key_pause = window_key_pause};
+                                .key_pause = window_key_pause,
+                                .read_wait = window_read_wait};

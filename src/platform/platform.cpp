@@ -8,7 +8,6 @@
 #include "frontends/audio.h"
 #include "frontends/frontend.h"
 #include "frontends/frontendchoice.h"
-#include "frontends/problembox.h"
 #include "frontends/snapshot.h"
 #include "frontends/terminal/terminalpicture.h"
 #include "frontends/window.h"
@@ -61,5 +60,5 @@ void platform_finish() {
   console_finish_stream();
   const std::vector<std::string> problems = reported_problems();
   print_problems();
-  show_problems_box(problems);
+  show_problems_beside_window(problems);
 }
