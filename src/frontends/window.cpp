@@ -227,7 +227,9 @@ void present(bool show_anyway) {
       win.scale = plan_sharp_scale(win.area.w, win.area.h);
       win.shown.valid = false;
     }
-    if (!screen_changed_since(win.shown)) {
+    // Kept for the box after graphics mode ended, the window shows what it showed then, not
+    // the memory that the mode switch cleared.
+    if (!screen_changed_since(win.shown) || (!in_graphics && !fresh)) {
       if (show_anyway) sdl.UpdateWindowSurface(win.window);
       return;
     }
@@ -314,9 +316,12 @@ bool handle_event(const SDL_Event& event, uint8_t* key) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) win.closed_by_user = true;
       // A new size needs the picture drawn anew at it; an exposed window only the surface put
-      // back.
+      // back. On Wayland the frame's decorations show a change of focus only with the next
+      // picture the window shows.
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+          event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         present(true);
       }
       return false;
@@ -484,7 +489,10 @@ bool window_key_pause(uint32_t duration_ms) {
 // that Escape and closing end the viewing at once rather than when the input comes. The bytes
 // are still read when and as they would have been.
 bool window_read_wait(int fd) {
-  if (win.window == nullptr) return true;
+  pollfd input{fd, POLLIN, 0};
+  if (!in_graphics || ::poll(&input, 1, 0) != 0) return true;
+  // Stalled: the window shows what there is, so that it can be closed.
+  show_screen(true);
   for (;;) {
     take_events_while_drawing();
     if (viewing_stop_requested) return false;

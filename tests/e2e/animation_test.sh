@@ -68,7 +68,7 @@ DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_GIF89A=show \
 pid=$!
 window=""
 for _ in $(seq 100); do
-  window="$(DISPLAY=":$number" timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+  window="$(DISPLAY=":$number" timeout 5 xdotool search --name ' - Tavik$' 2>/dev/null | head -1)"
   [ -n "$window" ] && break
   sleep 0.1
 done

@@ -26,7 +26,7 @@ launch() {
 tavik_window() {
   local window=""
   for _ in $(seq 100); do
-    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+    window="$(timeout 5 xdotool search --name ' - Tavik$' 2>/dev/null | head -1)"
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -61,7 +61,7 @@ ends_by() {
   timeout 10 tail --pid="$launched" -f /dev/null ||
     fail "$name: the $how did not end the viewing; the focused window: $(title_of "$(xdotool getactivewindow)")"
   kill "$launched" 2>/dev/null
-  [ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
+  [ -z "$(timeout 5 xdotool search --name ' - Tavik$' 2>/dev/null)" ] || fail "$name: the window stayed open"
 }
 
 # A still picture: complete, and still there once the end of standard input has long passed.
@@ -81,7 +81,7 @@ else
   [ "$result" = 0 ] || fail "still: the window differs from the expected picture in $result pixels"
   sleep 2
   kill -0 "$launched" 2>/dev/null || fail "still: the viewer ended without a key"
-  [ -n "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "still: the window went"
+  [ -n "$(timeout 5 xdotool search --name ' - Tavik$' 2>/dev/null)" ] || fail "still: the window went"
   ends_by still key
   [ -s "$work/bars.png" ] || fail "still: no snapshot after the key"
 fi
@@ -111,7 +111,7 @@ if [ -z "$window" ]; then
   fail "desktop entry: no window appeared: $(cat "$work/gio.log")"
 else
   launched="$(timeout 5 xdotool getwindowpid "$window")"
-  [ "$(title_of "$window")" = "Tavik - $work/anim.gif" ] || fail "desktop entry: title $(title_of "$window")"
+  [ "$(title_of "$window")" = "anim.gif - Tavik" ] || fail "desktop entry: title $(title_of "$window")"
   views="$(views_of "$window")"
   [ "$views" -ge 3 ] || fail "desktop entry: $views distinct views while the animation plays"
   kill -0 "$launched" 2>/dev/null || fail "desktop entry: the viewer ended without a key"

@@ -27,7 +27,7 @@ export DISPLAY=":$number"
 find_window() {
   local window=""
   for _ in $(seq 300); do
-    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
+    window="$(timeout 5 xdotool search --name ' - Tavik$' 2>/dev/null | head -1)"
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -48,7 +48,7 @@ check_window() {
     return
   fi
   title="$(timeout 5 xdotool getwindowname "$window")"
-  [ "$title" = "Tavik - $1" ] || fail "$name: title $title"
+  [ "$title" = "${1##*/} - Tavik" ] || fail "$name: title $title"
   local result=""
   for _ in $(seq 40); do  # until the picture is complete, 20 s at most
     # xwd rather than import, which can hang waiting on the server; never wait long either way.
@@ -72,7 +72,7 @@ check_window() {
   timeout 10 tail --pid="$pid" -f /dev/null || fail "$name: the key did not end the wait"
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
-  [ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
+  [ -z "$(timeout 5 xdotool search --name ' - Tavik$' 2>/dev/null)" ] || fail "$name: the window stayed open"
   result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$work/$name.png")"
   [ "$result" = "0" ] || fail "$name: the window differs from its own snapshot in $result pixels"
   grep -q "G.I.F.- Graphics Interchange Format" "$work/$name.out" || fail "$name: no closing banner"
@@ -110,9 +110,9 @@ control="$work/$(printf 'esc\033[31m.gif')"
 cp "$samples/rose.gif" "$unicode"
 cp "$samples/rose.gif" "$control"
 for locale in C.UTF-8 C; do
-  check_title "$locale" "$unicode" "Tavik - $unicode"
+  check_title "$locale" "$unicode" "${unicode##*/} - Tavik"
   # The escape is written out (xprop doubles the backslash of a UTF-8 string).
-  check_title "$locale" "$control" "Tavik - $work/esc\\\\\{1,2\}x1b\[31m\.gif"
+  check_title "$locale" "$control" "esc\\\\\{1,2\}x1b\[31m\.gif - Tavik"
 done
 
 # Ends a viewing from outside while it runs: ACTION is "destroy" (another program destroys
@@ -162,6 +162,6 @@ wait_until_finished "a key typed in the terminal did not end the window's wait"
 pane="$(tmux -L "$tmux_socket" capture-pane -p)"
 grep -q "typed-in-the-terminal" <<<"$pane" && fail "keys typed in the terminal were echoed or run: $pane"
 grep -q "left=\[\]" <<<"$pane" || fail "keys typed in the terminal reached the shell: $pane"
-[ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "terminal-started: the window stayed open"
+[ -z "$(timeout 5 xdotool search --name ' - Tavik$' 2>/dev/null)" ] || fail "terminal-started: the window stayed open"
 
 finish
