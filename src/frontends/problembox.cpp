@@ -27,18 +27,22 @@ std::string plain_words(const std::string& line) {
          "Tavik's entry there shows GIF89a files too.";
 }
 
-// At spaces where there are any, else after a slash, else anywhere.
+// As much as fits on each row, broken at the last space (which goes), slash or hyphen that
+// allows it, or where the row is full when a word (a long path) has none.
 void wrap_into(const std::string& line, std::string* text) {
   std::size_t start = 0;
   while (line.size() - start > kBoxTextColumns) {
-    std::size_t end = line.rfind(' ', start + kBoxTextColumns);
-    std::size_t next;
-    if (end != std::string::npos && end > start) {
-      next = end + 1;
-    } else {
-      end = line.rfind('/', start + kBoxTextColumns - 1);
-      end = end != std::string::npos && end > start ? end + 1 : start + kBoxTextColumns;
-      next = end;
+    std::size_t end = start + kBoxTextColumns, next = end;
+    for (std::size_t at = start + kBoxTextColumns; at > start; --at) {
+      if (line[at] == ' ') {
+        end = at;
+        next = at + 1;
+        break;
+      }
+      if (line[at - 1] == '/' || line[at - 1] == '-') {
+        end = next = at;
+        break;
+      }
     }
     *text += line.substr(start, end - start) + "\n";
     start = next;

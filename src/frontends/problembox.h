@@ -9,8 +9,9 @@
 
 // The box's text: the lines as a desktop user reads them, advice for a shell (a setting to
 // put before the command) told as the desktop offers it, each wrapped to at most
-// kBoxTextColumns characters so that the box stays narrow on any screen.
-inline constexpr std::size_t kBoxTextColumns = 72;
+// kBoxTextColumns characters, so that the text stays within 600 pixels on any screen.
+// (60 characters of the box's font take about 520 pixels.)
+inline constexpr std::size_t kBoxTextColumns = 60;
 std::string problems_box_text(const std::vector<std::string>& lines);
 
 // A box shown by a process of its own, in a process group of its own that ends with the
