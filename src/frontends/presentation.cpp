@@ -28,12 +28,25 @@ uint8_t screen_color_at(const VideoMemory& memory, int column, int row) {
   return color;
 }
 
+// A byte of each plane at a time: the eight pixels it holds, from its high bit on, as
+// screen_color_at reads them one by one (the window reads the whole screen at every change).
 ScreenColors screen_colors_of(const VideoMemory& memory) {
   ScreenColors colors;
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      colors[static_cast<std::size_t>(row) * kScreenColumns + column] =
-          screen_color_at(memory, column, row);
+    const int offset = (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;
+    uint8_t* out = &colors[static_cast<std::size_t>(row) * kScreenColumns];
+    for (int byte = 0; byte < kRowBytes; ++byte, out += 8) {
+      std::array<uint8_t, kPlaneOffsets.size()> planes;
+      for (std::size_t plane = 0; plane < planes.size(); ++plane) {
+        planes[plane] = memory[static_cast<std::size_t>(kPlaneOffsets[plane] + offset + byte)];
+      }
+      for (int bit = 0; bit < 8; ++bit) {
+        uint8_t color = 0;
+        for (std::size_t plane = 0; plane < planes.size(); ++plane) {
+          if ((planes[plane] >> (7 - bit)) & 1) color |= kPlaneColorBits[plane];
+        }
+        out[bit] = color;
+      }
     }
   }
   return colors;

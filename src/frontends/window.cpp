@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 #include "frontends/presentation.h"
@@ -101,9 +102,20 @@ bool start_video(const char* const* envp) {
   }
   // Without this SDL falls back to an offscreen driver and reports success with no display.
   sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // A picture left waiting for its key does not keep the screen from blanking, as other
+  // viewers' do not.
+  sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   prepare_window_titles();
+  // The program takes single keys, never composed characters: without a compose table of its
+  // own Xlib's input method reads the locale's whole one as SDL starts, 8 ms of the way to the
+  // first picture. Only for the start: what the program starts later (zenity for the message
+  // box) has the environment as it was.
+  const bool compose_named = std::getenv("XCOMPOSEFILE") != nullptr;
+  if (!compose_named) ::setenv("XCOMPOSEFILE", "/dev/null", 1);
   QuietStandardError quiet;
-  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const int started = sdl.InitSubSystem(SDL_INIT_VIDEO);
+  if (!compose_named) ::unsetenv("XCOMPOSEFILE");
+  if (started != 0) {
     unavailable_reason = sdl.GetError();
     return false;
   }
@@ -155,8 +167,8 @@ void fit_with_frame() {
     height = kSizeStepHeight * steps;
     sdl.SetWindowSize(win.window, width, height);
   }
-  sdl.SetWindowPosition(win.window, usable.x + (usable.w - width - left - right) / 2 + left,
-                        usable.y + (usable.h - height - top - bottom) / 2 + top);
+  move_frame(win.window, usable.x + (usable.w - width - left - right) / 2,
+             usable.y + (usable.h - height - top - bottom) / 2);
 }
 
 void close_window() {
@@ -247,11 +259,21 @@ void present(bool show_anyway) {
       pixels = win.staging.data();
       pitch_words = width;
     }
-    if (fresh || !direct) {  // the letterbox's bars
-      for (std::size_t y = 0; y < height; ++y) std::fill_n(pixels + y * pitch_words, width, 0u);
-    }
     const auto left = static_cast<std::size_t>(win.area.x);
     const auto top = static_cast<std::size_t>(win.area.y);
+    const auto right = left + static_cast<std::size_t>(win.area.w);
+    const auto bottom = top + static_cast<std::size_t>(win.area.h);
+    if (fresh || !direct) {  // the letterbox's bars; the area is drawn whole
+      for (std::size_t y = 0; y < height; ++y) {
+        uint32_t* row = pixels + y * pitch_words;
+        if (y < top || y >= bottom) {
+          std::fill_n(row, width, 0u);
+        } else {
+          std::fill_n(row, left, 0u);
+          std::fill_n(row + right, width - right, 0u);
+        }
+      }
+    }
     screen_xrgb_sharp(screen_colors(), win.scale, pixels + top * pitch_words + left, pitch_words);
     remember_shown_screen(&win.shown);
     if (!direct) {
@@ -394,6 +416,13 @@ void window_cursor(int16_t row, int16_t column) {
 }
 
 void window_progress() {
+  take_events_while_drawing();
+  show_screen(false);
+}
+
+// The tone blocks for a tenth of a second and more (opening the sound device takes its own
+// time): what is drawn shows first, as the picture at the trailer should.
+void window_beeped(uint16_t) {
   take_events_while_drawing();
   show_screen(false);
 }
@@ -592,6 +621,7 @@ const FrontEnd window_front_end{.name = "window",
                                 .screen_cleared = window_clear,
                                 .cursor_placed = window_cursor,
                                 .key_wait = window_key_wait,
+                                .beeped = window_beeped,
                                 .progress = window_progress,
                                 .screen_complete = window_screen_complete,
                                 .shut_down = window_shut_down,

@@ -59,6 +59,27 @@ int display_descriptor(SDL_Window* window) {
   return -1;
 }
 
+void move_frame(SDL_Window* window, int x, int y) {
+  const auto wm_info =
+      loaded_function<decltype(&SDL_GetWindowWMInfo)>(kSdlSoname, "SDL_GetWindowWMInfo");
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  using MoveWindow = int (*)(void*, unsigned long, int, int);
+  using Flush = int (*)(void*);
+  const auto move = loaded_function<MoveWindow>(kX11Soname, "XMoveWindow");
+  const auto flush = loaded_function<Flush>(kX11Soname, "XFlush");
+  if (wm_info != nullptr && wm_info(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+      move != nullptr && flush != nullptr) {
+    // A reparented window's position is its frame's (north-west gravity).
+    move(info.info.x11.display, info.info.x11.window, x, y);
+    flush(info.info.x11.display);
+    return;
+  }
+  int top = 0, left = 0;
+  sdl.GetWindowBordersSize(window, &top, &left, nullptr, nullptr);
+  sdl.SetWindowPosition(window, x + left, y + top);
+}
+
 void survive_display_loss() {
   using ErrorHandler = int (*)(void*, void*);
   using IoErrorHandler = int (*)(void*);

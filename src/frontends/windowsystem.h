@@ -16,6 +16,11 @@ int display_descriptor(SDL_Window* window);
 // nothing more is asked of the display.
 extern volatile bool window_lost;
 
+// Asks for the window's frame (the window manager's decorations around it) at (x, y) and goes
+// on: SDL's own move waits up to a tenth of a second for the window manager to do it, before
+// the window has shown anything.
+void move_frame(SDL_Window* window, int x, int y);
+
 // On X11, once SDL's video has started: errors about the window set window_lost, and a lost
 // connection sets it and jumps back to display_lost_jump while display_calls_guarded is set
 // (Xlib ends the process if its handler returns). Calls into SDL's video run guarded.
