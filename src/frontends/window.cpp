@@ -1,11 +1,13 @@
 #include "frontends/window.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -221,6 +223,15 @@ SDL_Rect shown_area(int width, int height) {
   return area;
 }
 
+// A new surface's pages in one go: faulted in one at a time as the picture is first drawn,
+// the 1,200 pages of a 1280 by 960 image in shared memory take some 4 ms.
+void prepare_pages(void* start, std::size_t bytes) {
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(start) + bytes;
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
 // Draws the screen into the window's surface when it has changed since it was last drawn
 // there, or when the surface is new (a new window, a new size); then puts the surface on the
 // window, or, with nothing new and show_anyway false, leaves the window as it is.
@@ -254,6 +265,7 @@ void present(bool show_anyway) {
     if (direct) {
       pixels = static_cast<uint32_t*>(surface->pixels);
       pitch_words = static_cast<std::size_t>(surface->pitch) / sizeof(uint32_t);
+      if (fresh) prepare_pages(pixels, height * pitch_words * sizeof(uint32_t));
     } else {
       win.staging.resize(width * height);
       pixels = win.staging.data();
