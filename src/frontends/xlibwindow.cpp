@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontends/windowtitle.h"
 #include "host/clock.h"
@@ -460,7 +461,10 @@ bool start_xlib_window_system(std::string* reason) {
     return false;
   }
   root = x.root_window(display, screen);
-  have_shm = have_shm && shm.QueryExtension(display);
+  // Shared memory only with a server on this machine: a remote one refuses to attach it.
+  const char* name = std::getenv("DISPLAY");
+  const bool local = name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+  have_shm = have_shm && local && shm.QueryExtension(display);
   x.InternAtoms(display, const_cast<char**>(kAtomNames.data()), static_cast<int>(kAtomCount), False,
                 atoms.data());
   survive_display_loss();
