@@ -97,8 +97,11 @@ else
   grep -q "zenity" <<<"$recommends" ||
     fail "Recommends lacks zenity, the message box on Wayland: $recommends"
   # The hardening that Debian's own packages get: lintian tells its lack only as information.
-  hardening="$(lintian -I --tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions \
-    "$deb" 2>&1 | grep -v "^running with root privileges is not recommended")"
+  # The sanitizer build checks what the fortified functions check, and more, without them.
+  tags="hardening-no-relro,hardening-no-bindnow"
+  grep -q "^TAVIK_SANITIZE:BOOL=ON" "$build/CMakeCache.txt" || tags="$tags,hardening-no-fortify-functions"
+  hardening="$(lintian -I --tags "$tags" "$deb" 2>&1 |
+    grep -v "^running with root privileges is not recommended")"
   [ -z "$hardening" ] || fail "lintian on hardening: $hardening"
   depends="$(dpkg-deb --field "$deb" Depends)"
   for library in libsdl2 libchafa libsixel libpng libc6; do
