@@ -47,8 +47,11 @@ constexpr char kClear[] = "\x1b[2J";
 constexpr char kResetAttributes[] = "\x1b[0m";
 constexpr char kFocusReportsOn[] = "\x1b[?1004h";
 constexpr char kFocusReportsOff[] = "\x1b[?1004l";
-// What the terminal sends when its window or pane is shown and focused again.
+// What the terminal sends when its window or pane is shown and focused again, and when it is
+// left.
 constexpr std::string_view kFocusIn = "\x1b[I";
+constexpr std::string_view kFocusOut = "\x1b[O";
+void (*focus_left)() = nullptr;
 
 // What a resize or a continue asks of whoever draws on the terminal; set before the signal
 // handlers are installed.
@@ -247,6 +250,7 @@ bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answe
   }
   for (std::string& answer : scanned.answers) {
     if (answer == kFocusIn && focus_reports_on) request_redraw();
+    if (answer == kFocusOut && focus_reports_on && focus_left != nullptr) focus_left();
     if (answers != nullptr) answers->push_back(std::move(answer));
   }
   return scanned.escape_key;
@@ -363,7 +367,8 @@ void terminal_leave_graphics_screen() {
   write_text(kLeaveAlternate);
 }
 
-void terminal_report_focus(bool reported) {
+void terminal_report_focus(bool reported, void (*hidden)()) {
+  focus_left = hidden;
   want_focus_reports = reported ? 1 : 0;
   if (reported) {
     if (terminal_output_fd() >= 0) apply_focus_reports();

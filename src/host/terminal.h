@@ -58,8 +58,9 @@ void terminal_enter_graphics_screen();
 void terminal_leave_graphics_screen();
 
 // Asks the terminal (tmux) to say when it shows the program's window again, which then asks
-// for a redraw as a resize does; undone on every way out, as the alternate screen is.
-void terminal_report_focus(bool reported);
+// for a redraw as a resize does, and when it hides it, which calls hidden (may be null);
+// undone on every way out, as the alternate screen is.
+void terminal_report_focus(bool reported, void (*hidden)());
 
 // Undoes raw mode, focus reports, the alternate screen and the hidden cursor. Safe in a signal
 // handler and safe to call more than once.

@@ -57,7 +57,7 @@ bool stdin_key_within(uint32_t duration_ms) {
 
 bool key_before(int64_t due_ms) {
   std::fflush(stdout);
-  front_end->screen_complete(kPauseMoment);
+  front_end->screen_complete(animation_clock_ms() >= due_ms ? kLatePauseMoment : kPauseMoment);
   const int64_t left_ms = due_ms - animation_clock_ms();
   const uint32_t duration_ms = left_ms > 0 ? static_cast<uint32_t>(left_ms) : 0;
   if (front_end->key_pause != nullptr) return front_end->key_pause(duration_ms);

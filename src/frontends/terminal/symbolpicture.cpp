@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <span>
 
 namespace {
 
 constexpr int kParts = kSymbolGridColumns * kSymbolGridRows;
 constexpr uint8_t kBlack = 0;
+// The blank, the full block, the halves and the quadrants come first in the table of symbols.
+constexpr std::size_t kQuadrantSymbols = 16;
 
 struct Symbol {
   SymbolMask mask;
@@ -127,9 +131,16 @@ void append_color(std::string* text, bool foreground, uint8_t color, PictureColo
   *text += sequence;
 }
 
+std::span<const Symbol> symbols_of(SymbolSet set) {
+  const std::vector<Symbol>& all = symbols();
+  return set == SymbolSet::kSextants ? std::span<const Symbol>(all)
+                                     : std::span<const Symbol>(all).first(kQuadrantSymbols);
+}
+
 // The symbol and its two colours that show a cell best: the least distance between each pixel's
 // colour and the colour that its part shows.
-SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts) {
+SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts,
+                     std::span<const Symbol> set) {
   uint16_t present = 0;
   for (const auto& part : counts) {
     for (std::size_t color = 0; color < 16; ++color) {
@@ -159,8 +170,8 @@ SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts)
     if ((present >> foreground & 1) == 0) continue;
     for (uint8_t background = 0; background < foreground; ++background) {
       if ((present >> background & 1) == 0) continue;
-      // Every mask's complement is in the table too, so one order of the pair is enough.
-      for (const Symbol& symbol : symbols()) {
+      // Every mask's complement is in the set too, so one order of the pair is enough.
+      for (const Symbol& symbol : set) {
         int64_t total = 0;
         for (std::size_t part = 0; part < kParts; ++part) {
           total += (symbol.mask >> part & 1) != 0 ? cost[foreground][part] : cost[background][part];
@@ -203,16 +214,21 @@ std::string_view symbol_text(SymbolMask mask) {
   return " ";
 }
 
-const std::vector<SymbolMask>& symbol_masks() {
-  static const std::vector<SymbolMask> masks = [] {
-    std::vector<SymbolMask> made;
-    for (const Symbol& symbol : symbols()) made.push_back(symbol.mask);
+const std::vector<SymbolMask>& symbol_masks(SymbolSet set) {
+  static const std::array<std::vector<SymbolMask>, 2> masks = [] {
+    std::array<std::vector<SymbolMask>, 2> made;
+    for (const SymbolSet each : {SymbolSet::kQuadrants, SymbolSet::kSextants}) {
+      for (const Symbol& symbol : symbols_of(each)) {
+        made[static_cast<std::size_t>(each)].push_back(symbol.mask);
+      }
+    }
     return made;
   }();
-  return masks;
+  return masks[static_cast<std::size_t>(set)];
 }
 
-std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows) {
+std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows,
+                                     SymbolSet set) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
   // The screen pixels under each part: those it overlaps, at least one.
@@ -241,7 +257,7 @@ std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, in
           }
         }
       }
-      cells.push_back(best_cell(counts));
+      cells.push_back(best_cell(counts, symbols_of(set)));
     }
   }
   return cells;

@@ -40,6 +40,8 @@ constexpr int kAssumedCellWidth_px = 10;
 constexpr int kAssumedCellHeight_px = 20;
 // Redraws replace the image under this id.
 constexpr uint32_t kKittyImageId = 0x74617669;  // "tavi"
+// The terminal's own colours back, then every cell blank, the images in them with them.
+constexpr std::string_view kClearAll = "\x1b[0m\x1b[2J";
 
 struct CellSize {
   int columns, rows;  // the terminal in cells
@@ -64,6 +66,7 @@ struct PictureState {
   bool passthrough = false;         // inside tmux, which passes images on to the terminal outside
   bool focus_reported = false;      // tmux tells when the pane is shown again
   int pane_top = 0, pane_left = 0;  // the pane on the terminal outside tmux
+  bool complete_shown = false;      // a complete screen has been drawn since the start
 };
 
 PictureState state;
@@ -159,7 +162,8 @@ void draw_symbols(const CellSize& size) {
   }
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
-  const std::vector<SymbolCell> cells = symbol_cells(screen_colors(), columns, rows);
+  const std::vector<SymbolCell> cells =
+      symbol_cells(screen_colors(), columns, rows, state.mode.symbols);
   const std::string text =
       symbol_picture_text(cells, columns, rows, area_columns, area_rows, state.mode.colors);
   terminal_write(text.data(), text.size());
@@ -213,6 +217,12 @@ void draw_image(const CellSize& size) {
 void clear_to_black(const CellSize& size) {
   const std::string text = black_area_text(size.columns, size.rows, state.mode.colors);
   terminal_write(text.data(), text.size());
+}
+
+void delete_kitty_image() {
+  std::string deletion = kitty_delete_sequence(kKittyImageId);
+  if (state.passthrough) deletion = tmux_passthrough(deletion);
+  terminal_write(deletion.data(), deletion.size());
 }
 
 // After a resize: the terminal is asked again, as at the start, how large a sixel image it
@@ -275,10 +285,24 @@ bool inside_tmux(const char* const* envp) {
 
 bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
                    TerminalQuestions* questions) {
-  if (std::string_view(environment_value(envp, "TERM")) == "dumb") return false;
   const bool outside = !inside_multiplexer(envp) || passthrough;
-  *questions = {outside, outside && !pixel_size_known, outside, passthrough};
+  *questions = {outside, outside && !pixel_size_known, outside, passthrough, outside, outside};
   return true;
+}
+
+bool sextants_drawn(const char* const* envp, const TerminalAnswers& answers) {
+  const std::string_view name = answers.name;
+  if (!name.empty()) {
+    return name.starts_with("kitty(") || name.starts_with("foot(") || name.starts_with("Konsole ");
+  }
+  if (inside_multiplexer(envp)) return false;
+  const std::string_view term = environment_value(envp, "TERM");
+  if (term == "xterm-kitty" || term.starts_with("foot")) return true;
+  // VTE says xterm-256color and answers Device Attributes as a VT525 (65); another terminal
+  // started from a VTE terminal may have kept its variable.
+  const bool vte = lookup(envp, "VTE_VERSION") != nullptr && term.starts_with("xterm") &&
+                   (!answers.attributes_seen || answers.terminal_class == 65);
+  return vte || lookup(envp, "KONSOLE_VERSION") != nullptr;
 }
 
 bool images_pass(const char* const* envp, bool passthrough) {
@@ -297,9 +321,15 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
   } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) {
     mode.colors = PictureColors::k256;
   }
-  // GNU screen shows no true colour, whatever its description says.
-  const bool screen = inside_multiplexer(envp) && !inside_tmux(envp);
-  if (screen && mode.colors == PictureColors::kTrueColor) mode.colors = PictureColors::k256;
+  if (answers.true_color) mode.colors = PictureColors::kTrueColor;
+  // GNU screen passes no 24-bit colour on, and turns 256 colours into the 16 of a terminal that
+  // it takes for one of 16 (brown into red): those go as the 16 themselves.
+  const bool screen = lookup(envp, "STY") != nullptr ||
+                      std::string_view(environment_value(envp, "TERM")).starts_with("screen");
+  if (screen && mode.colors != PictureColors::k16) {
+    mode.colors = lookup(envp, "COLORTERM") != nullptr ? PictureColors::k256 : PictureColors::k16;
+  }
+  mode.symbols = sextants_drawn(envp, answers) ? SymbolSet::kSextants : SymbolSet::kQuadrants;
   switch (asked) {
     case TerminalChoice::kKitty:
       mode.kind = PictureKind::kKitty;
@@ -350,8 +380,9 @@ void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   }
   // tmux redraws a pane that is shown again in text alone: it says when, and the image follows.
   state.focus_reported = state.passthrough && state.mode.kind != PictureKind::kSymbols;
-  if (state.focus_reported) terminal_report_focus(true);
+  if (state.focus_reported) terminal_report_focus(true, terminal_picture_hidden);
   state.drawn.valid = false;
+  state.complete_shown = false;
   state.drawn_size = {};
   state.next_draw_ns = 0;
   state.active = true;
@@ -363,15 +394,31 @@ void terminal_picture_draw() {
 
 void terminal_picture_draw_complete() {
   draw_if_changed();
+  state.complete_shown = state.active;
+}
+
+void terminal_picture_draw_late() {
+  if (!state.complete_shown) terminal_picture_draw_complete();
+}
+
+void terminal_picture_hidden() {
+  if (!state.active || !state.drawn.valid || !state.passthrough ||
+      state.mode.kind != PictureKind::kKitty) {
+    return;
+  }
+  delete_kitty_image();
+  // Shown again, the pane is drawn anew.
+  state.drawn.valid = false;
 }
 
 void terminal_picture_end() {
-  if (state.active && state.drawn.valid && state.mode.kind == PictureKind::kKitty) {
-    std::string deletion = kitty_delete_sequence(kKittyImageId);
-    if (state.passthrough) deletion = tmux_passthrough(deletion);
-    terminal_write(deletion.data(), deletion.size());
+  if (state.active && state.drawn.valid) {
+    // The next program on the alternate screen (the next viewing) must not find the picture
+    // there: a sixel image stays on it until it is written over, a kitty image until deleted.
+    if (state.mode.kind == PictureKind::kKitty) delete_kitty_image();
+    terminal_write(kClearAll.data(), kClearAll.size());
   }
-  if (state.focus_reported) terminal_report_focus(false);
+  if (state.focus_reported) terminal_report_focus(false, nullptr);
   state.focus_reported = false;
   // Answers that came after the wait must not reach the shell.
   if (state.answers_may_come_late) {
