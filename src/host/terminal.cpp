@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <initializer_list>
 
+#include "host/clock.h"
 #include "host/settings.h"
 #include "host/terminalinput.h"
 
@@ -37,8 +39,10 @@ termios raw_termios{};
 // sends endless bytes fills no more than this.
 std::deque<uint8_t> typed_ahead;
 constexpr std::size_t kMostTypedAhead = 64;
-// What has been read from the terminal so far, an answer perhaps half read.
+// What has been read from the terminal so far, an answer perhaps half read, and when its last
+// byte came.
 InputScanner input_scanner;
+int64_t last_input_ms = 0;
 
 // Every control sequence that the program sends to the terminal, but the images' own.
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H";
@@ -244,6 +248,7 @@ bool terminal_take_typed_ahead(uint8_t* key) {
 
 bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answers) {
   ScannedInput scanned;
+  if (!bytes.empty()) last_input_ms = monotonic_ms();
   scan_input(&input_scanner, bytes, &scanned);
   for (const char key : scanned.keys) {
     if (typed_ahead.size() < kMostTypedAhead) typed_ahead.push_back(static_cast<uint8_t>(key));
@@ -259,6 +264,16 @@ bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answe
 void reset_terminal_input() {
   typed_ahead.clear();
   input_scanner = {};
+}
+
+bool terminal_input_stalled() {
+  if (!scan_input_in_sequence(input_scanner) ||
+      monotonic_ms() - last_input_ms < kSequenceStall_ms) {
+    return false;
+  }
+  ScannedInput scanned;
+  scan_input_stall(&input_scanner, &scanned);
+  return terminal_sort_input(scanned.keys, nullptr) || scanned.escape_key;
 }
 
 namespace {
@@ -295,7 +310,8 @@ bool terminal_escape_pressed() {
   if (raw_wanted_fd < 0) return false;
   uint8_t bytes[256];
   const std::size_t got = read_available(raw_wanted_fd, bytes, sizeof bytes, 0);
-  return got > 0 && sort_read(raw_wanted_fd, bytes, got);
+  if (got == 0) return terminal_input_stalled();
+  return sort_read(raw_wanted_fd, bytes, got);
 }
 
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
@@ -315,10 +331,23 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
         break;
       }
     }
+    // A sequence begun in the held input is waited for until it stalls, no longer.
+    const bool in_sequence = raw_wanted_fd == fd && scan_input_in_sequence(input_scanner);
+    const int64_t stall_in_ms = last_input_ms + kSequenceStall_ms - monotonic_ms();
     pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, -1);
+    const int ready =
+        ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1,
+               in_sequence ? static_cast<int>(std::max<int64_t>(stall_in_ms, 0)) : -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;
+    if (ready == 0) {
+      if (terminal_input_stalled()) {
+        *key = 0x1B;
+        got_key = true;
+        break;
+      }
+      continue;
+    }
     if (watched[0].revents == 0) continue;  // only the wake pipe
     if (raw_wanted_fd != fd) {
       const ssize_t got = ::read(fd, key, 1);

@@ -31,6 +31,9 @@ void terminal_hold_input(bool held);
 bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answers);
 // Forgets keys kept and any answer begun: input let go, or a test's new start.
 void reset_terminal_input();
+// A sequence begun in the input that has had no byte for kSequenceStall_ms is dropped, so that
+// the keys after it count; true when it was the Escape key.
+bool terminal_input_stalled();
 
 // While a picture decodes: reads the keys typed in the held input so far, keeps them for the
 // next wait, and tells whether the Escape key was among them.

@@ -1,6 +1,9 @@
 #include "host/terminalquery.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -200,4 +203,21 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions)
 
   if (raw_here) terminal_raw_end();
   return answers;
+}
+
+bool terminal_answers_without_term() {
+  if (!::isatty(STDIN_FILENO) || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return false;
+  const bool to_standard_output = ::isatty(STDOUT_FILENO) != 0;
+  const int out_fd =
+      to_standard_output ? STDOUT_FILENO : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (out_fd < 0) return false;
+  struct stat input {
+  }, output{};
+  const bool same = ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(out_fd, &output) == 0 &&
+                    input.st_rdev == output.st_rdev;
+  const bool answered =
+      same &&
+      ask_terminal(STDIN_FILENO, out_fd, TerminalQuestions{false, false, false}).attributes_seen;
+  if (!to_standard_output) ::close(out_fd);
+  return answered;
 }

@@ -48,3 +48,9 @@ TerminalAnswers parse_terminal_answers(std::string_view received);
 // the next wait. Termination signals wait until the terminal's settings are back.
 inline constexpr int kTerminalQueryTimeout_ms = 1500;
 TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions);
+
+// With no TERM to go by (unset, empty or "dumb"): whether a terminal answers Device Attributes
+// all the same on standard input, where the screen's sequences would go too (standard output
+// or /dev/tty), within kTerminalQueryTimeout_ms. Nothing else is sent, so that a terminal that
+// is dumb indeed shows no more than the one question.
+bool terminal_answers_without_term();

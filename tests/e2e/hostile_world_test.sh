@@ -111,7 +111,7 @@ wait_until_finished "a key typed during the decoding did not end the wait"
 wait
 
 # A broken or hostile terminal, played by a pseudo-terminal's far end.
-for answer in endless megabyte laden; do
+for answer in endless unfinished megabyte laden; do
   result="$(/usr/bin/python3 "$here/fake_terminal.py" "$tavik" "$samples/bars.gif" "$answer")"
   [ "$result" = ok ] || fail "a terminal that answers $answer: $result"
 done
