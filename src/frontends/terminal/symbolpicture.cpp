@@ -1,6 +1,7 @@
 #include "frontends/terminal/symbolpicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -225,6 +226,33 @@ const std::vector<SymbolMask>& symbol_masks(SymbolSet set) {
     return made;
   }();
   return masks[static_cast<std::size_t>(set)];
+}
+
+SymbolArea symbol_area(int area_columns, int area_rows, int cell_width_px, int cell_height_px) {
+  area_columns = std::max(area_columns, 1);
+  area_rows = std::max(area_rows, 1);
+  cell_width_px = std::max(cell_width_px, 1);
+  cell_height_px = std::max(cell_height_px, 1);
+  // How far columns by rows is from 4:3, as a share.
+  auto error = [&](int columns, int rows) {
+    return std::abs(double(columns) * cell_width_px * 3 / (double(rows) * cell_height_px * 4) - 1);
+  };
+  SymbolArea nearest{1, 1};
+  double nearest_error = error(1, 1);
+  // From the widest picture down: the rows nearest to 4:3 for each width.
+  for (int columns = area_columns; columns >= 1; --columns) {
+    const int64_t exact_rows_x4 = int64_t{columns} * cell_width_px * 3;  // rows * height * 4
+    const int rows = std::max(1, static_cast<int>((exact_rows_x4 + int64_t{cell_height_px} * 2) /
+                                                  (int64_t{cell_height_px} * 4)));
+    if (rows > area_rows) continue;
+    const double shape_error = error(columns, rows);
+    if (shape_error <= kSymbolShapeTolerance) return {columns, rows};
+    if (shape_error < nearest_error) {
+      nearest_error = shape_error;
+      nearest = {columns, rows};
+    }
+  }
+  return nearest;
 }
 
 std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows,

@@ -35,6 +35,16 @@ std::string_view symbol_text(SymbolMask mask);
 // Every mask that some symbol of the set shows.
 const std::vector<SymbolMask>& symbol_masks(SymbolSet set);
 
+// How many cells the picture takes in an area of area_columns by area_rows cells of
+// cell_width_px by cell_height_px: the most that keep the 4:3 shape within kSymbolShapeTolerance
+// (a cell more or less in either direction can be far more than that in a narrow area), or the
+// shape nearest to it where no size within the area keeps it.
+struct SymbolArea {
+  int columns, rows;
+};
+inline constexpr double kSymbolShapeTolerance = 0.015;
+SymbolArea symbol_area(int area_columns, int area_rows, int cell_width_px, int cell_height_px);
+
 // The screen drawn into columns by rows cells, stretched over all of them, in symbols of set.
 std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows,
                                      SymbolSet set);

@@ -24,6 +24,7 @@
 #include "host/multiplexer.h"
 #include "host/problems.h"
 #include "host/terminal.h"
+#include "host/terminalwindow.h"
 
 namespace {
 
@@ -35,9 +36,17 @@ constexpr int kMostSymbolColumns = kShownWidth;
 constexpr int kMostSymbolRows = kShownHeight;
 // Images beyond this many device pixels a side are drawn this large, centred.
 constexpr int kMostImagePixels = 4096;
-// The cell size assumed when the terminal tells none.
+// The cell size assumed when the terminal tells none and its window cannot be found.
 constexpr int kAssumedCellWidth_px = 10;
 constexpr int kAssumedCellHeight_px = 20;
+// The cells of terminals that tell no size of theirs, as they start (their own default font).
+struct KnownCells {
+  std::string_view program;
+  int width_px, height_px;
+};
+constexpr KnownCells kKnownCells[] = {
+    {"qterminal", 10, 21},  // Qt's default monospace font, 10 points, no size query answered
+};
 // Redraws replace the image under this id.
 constexpr uint32_t kKittyImageId = 0x74617669;  // "tavi"
 // The terminal's own colours back, then every cell blank, the images in them with them.
@@ -67,6 +76,8 @@ struct PictureState {
   bool focus_reported = false;      // tmux tells when the pane is shown again
   int pane_top = 0, pane_left = 0;  // the pane on the terminal outside tmux
   bool complete_shown = false;      // a complete screen has been drawn since the start
+  int guessed_cell_width_px = kAssumedCellWidth_px;  // where nothing tells the cell size
+  int guessed_cell_height_px = kAssumedCellHeight_px;
 };
 
 PictureState state;
@@ -85,7 +96,7 @@ bool window_size(winsize* ws) {
 }
 
 CellSize terminal_size() {
-  CellSize size{80, 24, kAssumedCellWidth_px, kAssumedCellHeight_px};
+  CellSize size{80, 24, state.guessed_cell_width_px, state.guessed_cell_height_px};
   if (state.answers.cell_width_px > 0) {
     size.cell_width_px = state.answers.cell_width_px;
     size.cell_height_px = state.answers.cell_height_px;
@@ -143,25 +154,40 @@ void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   }
 }
 
+// Where neither the terminal nor the window size tells the cell size: the terminal's known
+// default, else its X window over its cells, else the assumed cell.
+void guess_cell_size(const char* const* envp) {
+  state.guessed_cell_width_px = kAssumedCellWidth_px;
+  state.guessed_cell_height_px = kAssumedCellHeight_px;
+  winsize ws{};
+  const bool window_known = window_size(&ws);
+  if (state.answers.cell_width_px > 0 || (window_known && ws.ws_xpixel > 0 && ws.ws_ypixel > 0)) {
+    return;
+  }
+  const std::string program = terminal_program_name();
+  for (const KnownCells& known : kKnownCells) {
+    if (program == known.program) {
+      state.guessed_cell_width_px = known.width_px;
+      state.guessed_cell_height_px = known.height_px;
+      return;
+    }
+  }
+  int width_px = 0, height_px = 0;
+  if (window_known && !inside_multiplexer(envp) &&
+      terminal_window_size(envp, &width_px, &height_px) && width_px >= ws.ws_col &&
+      height_px >= ws.ws_row) {
+    state.guessed_cell_width_px = width_px / ws.ws_col;
+    state.guessed_cell_height_px = height_px / ws.ws_row;
+  }
+}
+
 // The picture as large as fits the cells at 4:3, centred, the rest black. Without libchafa the
 // colours are the terminal's own 16.
 void draw_symbols(const CellSize& size) {
   const int area_columns = std::min(size.columns, kMostSymbolColumns);
   const int area_rows = std::min(size.rows, kMostSymbolRows);
-  // 4:3 in pixels: columns * cell width * 3 = rows * cell height * 4.
-  int columns = area_columns;
-  int rows = static_cast<int>(
-      (int64_t{columns} * size.cell_width_px * 3 + int64_t{size.cell_height_px} * 2) /
-      (int64_t{size.cell_height_px} * 4));
-  if (rows > area_rows) {
-    rows = area_rows;
-    columns = static_cast<int>(
-        (int64_t{rows} * size.cell_height_px * 4 + int64_t{size.cell_width_px} * 3 / 2) /
-        (int64_t{size.cell_width_px} * 3));
-    columns = std::min(columns, area_columns);
-  }
-  rows = std::max(rows, 1);
-  columns = std::max(columns, 1);
+  const auto [columns, rows] =
+      symbol_area(area_columns, area_rows, size.cell_width_px, size.cell_height_px);
   const std::vector<SymbolCell> cells =
       symbol_cells(screen_colors(), columns, rows, state.mode.symbols);
   const std::string text =
@@ -368,6 +394,7 @@ int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
 
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   ask_terminal_once(envp, asked);
+  guess_cell_size(envp);
   state.mode = choose_picture_mode(envp, asked, state.answers);
   if (state.mode.kind != PictureKind::kSymbols && !images_pass(envp, state.passthrough)) {
     if (asked != TerminalChoice::kAuto) {

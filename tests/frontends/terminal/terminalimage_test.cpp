@@ -5,6 +5,7 @@
 #include <sixel.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -377,6 +378,38 @@ TEST(SymbolPicture, TerminalsWithoutSextantsGetHalvesAndQuadrantsOnly) {
     split += cell.mask != 0 ? 1 : 0;
   }
   EXPECT_GT(split, 80 * 24 / 2);
+}
+
+// Narrow areas in the cells of the terminals that were measured (lxterminal 8 by 17, zutty 9 by
+// 19, qterminal 10 by 21, xterm 6 by 13, kitty 9 by 18): the picture stays within 2% of 4:3
+// where any size can, and is as large as that allows.
+TEST(SymbolPicture, ThePictureKeepsItsShapeInNarrowAreasToo) {
+  auto shape_error = [](const SymbolArea& area, int cell_width_px, int cell_height_px) {
+    return std::abs(
+        double(area.columns) * cell_width_px * 3 / (double(area.rows) * cell_height_px * 4) - 1);
+  };
+  for (const auto& [cell_width_px, cell_height_px] :
+       {std::pair{8, 17}, std::pair{9, 19}, std::pair{10, 21}, std::pair{6, 13},
+        std::pair{9, 18}}) {
+    for (int columns = 30; columns <= 240; ++columns) {
+      for (const int rows : {10, 17, 24, 30, 55}) {
+        const SymbolArea area = symbol_area(columns, rows, cell_width_px, cell_height_px);
+        ASSERT_LE(area.columns, columns);
+        ASSERT_LE(area.rows, rows);
+        EXPECT_LE(shape_error(area, cell_width_px, cell_height_px), 0.02)
+            << columns << " by " << rows << " cells of " << cell_width_px << " by "
+            << cell_height_px;
+        // Within a few cells of the largest 4:3 picture that the area holds: whole cells of
+        // the right shape are few in a narrow area.
+        const double widest = std::min(
+            double(columns), double(rows) * cell_height_px * 4 / (double(cell_width_px) * 3));
+        EXPECT_GE(area.columns, widest * 0.85 - 2) << columns << " by " << rows;
+      }
+    }
+  }
+  const SymbolArea tiny = symbol_area(1, 1, 9, 18);
+  EXPECT_EQ(tiny.columns, 1);
+  EXPECT_EQ(tiny.rows, 1);
 }
 
 // Only the 16 display colours reach the terminal, as the colours of its mode, around the
