@@ -39,6 +39,9 @@ termios raw_termios{};
 // sends endless bytes fills no more than this.
 std::deque<uint8_t> typed_ahead;
 constexpr std::size_t kMostTypedAhead = 64;
+// Called every watch_interval_ms while a key is waited for.
+void (*wait_watch)() = nullptr;
+int watch_interval_ms = 0;
 // What has been read from the terminal so far, an answer perhaps half read, and when its last
 // byte came.
 InputScanner input_scanner;
@@ -314,8 +317,14 @@ bool terminal_escape_pressed() {
   return sort_read(raw_wanted_fd, bytes, got);
 }
 
+void terminal_watch_during_waits(void (*watch)(), int interval_ms) {
+  wait_watch = watch;
+  watch_interval_ms = interval_ms;
+}
+
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) return true;
+  int64_t next_watch_ms = monotonic_ms() + watch_interval_ms;
   // Input held raw for graphics mode stays so; any other terminal is raw for this one read.
   const bool raw_here = terminal_raw_begin(fd);
   bool got_key = false;
@@ -333,11 +342,19 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
     }
     // A sequence begun in the held input is waited for until it stalls, no longer.
     const bool in_sequence = raw_wanted_fd == fd && scan_input_in_sequence(input_scanner);
-    const int64_t stall_in_ms = last_input_ms + kSequenceStall_ms - monotonic_ms();
+    const int64_t now_ms = monotonic_ms();
+    int64_t wait_ms =
+        in_sequence ? std::max<int64_t>(last_input_ms + kSequenceStall_ms - now_ms, 0) : -1;
+    if (wait_watch != nullptr) {
+      if (now_ms >= next_watch_ms) {
+        wait_watch();
+        next_watch_ms = now_ms + watch_interval_ms;
+      }
+      const int64_t watch_in_ms = std::max<int64_t>(next_watch_ms - now_ms, 0);
+      wait_ms = wait_ms < 0 ? watch_in_ms : std::min(wait_ms, watch_in_ms);
+    }
     pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready =
-        ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1,
-               in_sequence ? static_cast<int>(std::max<int64_t>(stall_in_ms, 0)) : -1);
+    const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait_ms));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;
     if (ready == 0) {

@@ -42,8 +42,12 @@ bool terminal_escape_pressed();
 bool terminal_take_typed_ahead(uint8_t* key);
 
 // Reads one keystroke from fd, in raw mode without echo when it is a terminal; false at end of
-// input or on an error. A signal that interrupts the wait calls on_interrupt (may be null).
+// input or on an error. A signal that interrupts the wait calls on_interrupt (may be null), and
+// while a watch is set (terminal_watch_during_waits) it is called every interval_ms.
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)());
+// Calls watch every interval_ms while a key is waited for (null: none); for what no signal or
+// input tells, such as tmux showing another window over the pane when it reports no focus.
+void terminal_watch_during_waits(void (*watch)(), int interval_ms);
 
 // Raw mode without echo on fd for a wait that polls it, left as at a signal; false when fd is
 // no terminal. Pending input stays readable.

@@ -1,5 +1,6 @@
 #include "frontends/terminal/terminalpicture.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -392,6 +393,25 @@ int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
          std::max(kMinRedrawInterval_ns, (finished_ns - started_ns) * kRedrawShareOfTime);
 }
 
+namespace {
+
+// Without focus reports (tmux's focus-events off) tmux is asked now and then during key waits
+// whether it shows the pane.
+constexpr int kPaneWatchInterval_ms = 250;
+
+void watch_pane() {
+  bool shown = true;
+  if (!tmux_pane_shown(settings_environment, &shown)) return;
+  if (!shown) {
+    terminal_picture_hidden();
+  } else if (!state.drawn.valid) {
+    terminal_picture_resized();
+    terminal_picture_draw_complete();
+  }
+}
+
+}  // namespace
+
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   ask_terminal_once(envp, asked);
   guess_cell_size(envp);
@@ -407,7 +427,10 @@ void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   }
   // tmux redraws a pane that is shown again in text alone: it says when, and the image follows.
   state.focus_reported = state.passthrough && state.mode.kind != PictureKind::kSymbols;
-  if (state.focus_reported) terminal_report_focus(true, terminal_picture_hidden);
+  if (state.focus_reported) {
+    terminal_report_focus(true, terminal_picture_hidden);
+    terminal_watch_during_waits(watch_pane, kPaneWatchInterval_ms);
+  }
   state.drawn.valid = false;
   state.complete_shown = false;
   state.drawn_size = {};
@@ -433,7 +456,15 @@ void terminal_picture_hidden() {
       state.mode.kind != PictureKind::kKitty) {
     return;
   }
-  delete_kitty_image();
+  // tmux passes nothing through from a pane that it hides: the deletion goes straight to the
+  // terminals that show the session.
+  const std::string deletion = kitty_delete_sequence(kKittyImageId);
+  for (const std::string& path : tmux_client_terminals(settings_environment)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    [[maybe_unused]] const ssize_t written = ::write(fd, deletion.data(), deletion.size());
+    ::close(fd);
+  }
   // Shown again, the pane is drawn anew.
   state.drawn.valid = false;
 }
@@ -445,7 +476,10 @@ void terminal_picture_end() {
     if (state.mode.kind == PictureKind::kKitty) delete_kitty_image();
     terminal_write(kClearAll.data(), kClearAll.size());
   }
-  if (state.focus_reported) terminal_report_focus(false, nullptr);
+  if (state.focus_reported) {
+    terminal_report_focus(false, nullptr);
+    terminal_watch_during_waits(nullptr, 0);
+  }
   state.focus_reported = false;
   // Answers that came after the wait must not reach the shell.
   if (state.answers_may_come_late) {
