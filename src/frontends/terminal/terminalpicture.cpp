@@ -265,6 +265,11 @@ void ask_sixel_geometry_again() {
   if (!answers.attributes_seen) state.answers_may_come_late = true;
 }
 
+bool screen_is_black() {
+  const ScreenColors& colors = screen_colors();
+  return std::all_of(colors.begin(), colors.end(), [](uint8_t color) { return color == 0; });
+}
+
 void draw_if_changed() {
   if (!state.active) return;
   const CellSize size = terminal_size();
@@ -289,9 +294,11 @@ void draw_if_changed() {
   resized = 0;
   if (state.mode.kind == PictureKind::kSymbols) {
     draw_symbols(size);
-  } else {
+  } else if (state.drawn.valid || !screen_is_black()) {
     draw_image(size);
   }
+  // else: the screen just switched on is the black of the cells filled above; no image is
+  // needed for it, and the first image sent is the picture's.
   remember_shown_screen(&state.drawn);
   state.drawn_size = size;
   state.next_draw_ns = next_redraw_ns(started_ns, monotonic_ns());
