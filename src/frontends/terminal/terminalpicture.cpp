@@ -46,7 +46,7 @@ struct KnownCells {
   int width_px, height_px;
 };
 constexpr KnownCells kKnownCells[] = {
-    {"qterminal", 10, 21},  // Qt's default monospace font, 10 points, no size query answered
+    {"qterminal", 10, 21},  // as measured with Debian 12's default fonts
 };
 // Redraws replace the image under this id.
 constexpr uint32_t kKittyImageId = 0x74617669;  // "tavi"
@@ -358,8 +358,10 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
   if (answers.true_color) mode.colors = PictureColors::kTrueColor;
   // GNU screen passes no 24-bit colour on, and turns 256 colours into the 16 of a terminal that
   // it takes for one of 16 (brown into red): those go as the 16 themselves.
+  // (tmux may be set up to call itself screen, but sets TMUX.)
   const bool screen = lookup(envp, "STY") != nullptr ||
-                      std::string_view(environment_value(envp, "TERM")).starts_with("screen");
+                      (lookup(envp, "TMUX") == nullptr &&
+                       std::string_view(environment_value(envp, "TERM")).starts_with("screen"));
   if (screen && mode.colors != PictureColors::k16) {
     mode.colors = lookup(envp, "COLORTERM") != nullptr ? PictureColors::k256 : PictureColors::k16;
   }

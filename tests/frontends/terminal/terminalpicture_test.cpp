@@ -38,6 +38,11 @@ TEST(TerminalPicture, ModeFollowsTheTerminalsDescription) {
        TerminalChoice::kAuto,
        PictureKind::kSymbols,
        PictureColors::k16},
+      // tmux set up to call itself screen: as its description says, not as GNU screen.
+      {{"TERM=screen-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+       TerminalChoice::kAuto,
+       PictureKind::kSymbols,
+       PictureColors::kTrueColor},
       {{"TERM=mlterm"}, TerminalChoice::kAuto, PictureKind::kSixel, PictureColors::k256},
       {{"TERM=tmux-256color"}, TerminalChoice::kSixel, PictureKind::kSixel, PictureColors::k256},
       {{"TERM=xterm-kitty"},
