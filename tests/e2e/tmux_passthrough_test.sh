@@ -14,12 +14,11 @@ here="$(dirname "$0")"
 
 start_x
 start_window_manager
-socket="tavik-passthrough-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; kill "${x_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+tmux_socket="tavik-passthrough-$$"
 printf 'set -g allow-passthrough on\nset -g focus-events on\n' >"$work/tmux.conf"
 printf 'set -g allow-passthrough on\n' >"$work/tmux-no-focus.conf"
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
-inside_tmux="tmux -L $socket -f $work/tmux.conf new-session '$(inside_terminal "$viewer")'"
+inside_tmux="tmux -L $tmux_socket -f $work/tmux.conf new-session '$(inside_terminal "$viewer")'"
 
 # The pixels of a screenshot in the display's colours other than black, white and the greys.
 picture_pixels() {
@@ -42,18 +41,18 @@ check_terminal() {
   grep -q $'\ePtmux;\e\e\[[0-9;]*H\e\e'"$6" "$work/recording.txt" || fail "$1: no image wrapped for tmux"
   # Another window in front, then the viewer's again: tmux redraws the pane as text, the
   # viewer draws the picture again.
-  tmux -L "$socket" new-window 'sleep 30'
+  tmux -L "$tmux_socket" new-window 'sleep 30'
   sleep 1
   if [ "$1" = kitty ]; then
     screenshot "$window" "$work/hidden.png"
     [ "$(picture_pixels "$work/hidden.png")" -lt 100 ] ||
       fail "$1: the picture stays over the other tmux window"
   fi
-  tmux -L "$socket" select-window -t 0
+  tmux -L "$tmux_socket" select-window -t 0
   wait_for_picture "$window" "$3" "$4" 0 "$5"
   press_q_until_done windowactivate --sync "$window"
   grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "$1: no closing banner"
-  tmux -L "$socket" kill-server 2>/dev/null
+  tmux -L "$tmux_socket" kill-server 2>/dev/null
 }
 
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt" "$work/size.txt"
@@ -64,7 +63,7 @@ x_pids+=($!)
 check_terminal xterm xterm 2 1 1 'Pq'
 
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt" "$work/size.txt"
-inside_tmux="tmux -L $socket -f $work/tmux-no-focus.conf new-session '$(inside_terminal "$viewer")'"
+inside_tmux="tmux -L $tmux_socket -f $work/tmux-no-focus.conf new-session '$(inside_terminal "$viewer")'"
 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
   -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
   -o initial_window_width=100c -o initial_window_height=30c --class tavik-test \
