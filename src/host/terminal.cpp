@@ -322,7 +322,13 @@ void terminal_watch_during_waits(void (*watch)(), int interval_ms) {
   watch_interval_ms = interval_ms;
 }
 
-bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
+namespace {
+
+// terminal_read_key, or until deadline_ms (on the monotonic clock; -1: none), when *timed_out
+// is set.
+bool read_key_until(int fd, uint8_t* key, void (*on_interrupt)(), int64_t deadline_ms,
+                    bool* timed_out) {
+  *timed_out = false;
   if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) return true;
   int64_t next_watch_ms = monotonic_ms() + watch_interval_ms;
   // Input held raw for graphics mode stays so; any other terminal is raw for this one read.
@@ -352,6 +358,13 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
       }
       const int64_t watch_in_ms = std::max<int64_t>(next_watch_ms - now_ms, 0);
       wait_ms = wait_ms < 0 ? watch_in_ms : std::min(wait_ms, watch_in_ms);
+    }
+    if (deadline_ms >= 0) {
+      if (now_ms >= deadline_ms) {
+        *timed_out = true;
+        break;
+      }
+      wait_ms = wait_ms < 0 ? deadline_ms - now_ms : std::min(wait_ms, deadline_ms - now_ms);
     }
     pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait_ms));
@@ -389,6 +402,20 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   }
   if (raw_here) undo_raw();
   return got_key;
+}
+
+}  // namespace
+
+bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
+  bool timed_out = false;
+  return read_key_until(fd, key, on_interrupt, -1, &timed_out);
+}
+
+bool terminal_key_within(int fd, uint32_t duration_ms) {
+  uint8_t key = 0;
+  bool timed_out = false;
+  read_key_until(fd, &key, nullptr, monotonic_ms() + duration_ms, &timed_out);
+  return !timed_out;
 }
 
 bool terminal_raw_begin(int fd) {

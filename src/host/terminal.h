@@ -45,6 +45,11 @@ bool terminal_take_typed_ahead(uint8_t* key);
 // input or on an error. A signal that interrupts the wait calls on_interrupt (may be null), and
 // while a watch is set (terminal_watch_during_waits) it is called every interval_ms.
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)());
+// Waits up to duration_ms for a keystroke on fd, as terminal_read_key reads one (from the held
+// input the terminal's answers and reports are sorted out: only a key counts); true when a key
+// came, which is taken, at end of input and on an error.
+bool terminal_key_within(int fd, uint32_t duration_ms);
+
 // Calls watch every interval_ms while a key is waited for (null: none); for what no signal or
 // input tells, such as tmux showing another window over the pane when it reports no focus.
 void terminal_watch_during_waits(void (*watch)(), int interval_ms);
