@@ -32,6 +32,23 @@ pid_t parent_of(pid_t pid) {
   return parent;
 }
 
+constexpr int kMostRelays = 8;
+
+// The name of a process as /proc has it; empty when not found.
+std::string program_name(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return {};
+  char name[64] = {};
+  const bool read = std::fgets(name, sizeof name, file) != nullptr;
+  std::fclose(file);
+  if (!read) return {};
+  std::string program = name;
+  if (!program.empty() && program.back() == '\n') program.pop_back();
+  return program;
+}
+
 struct X11 {
   decltype(&XOpenDisplay) open_display;
   decltype(&XGetWindowAttributes) get_window_attributes;
@@ -47,21 +64,18 @@ int ignore_x_error(Display*, XErrorEvent*) {
 }  // namespace
 
 std::string terminal_program_name() {
-  const pid_t leader = ::getsid(0);
-  if (leader <= 0) return {};
-  const pid_t terminal = parent_of(leader);
-  if (terminal <= 1) return {};
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(terminal));
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) return {};
-  char name[64] = {};
-  const bool read = std::fgets(name, sizeof name, file) != nullptr;
-  std::fclose(file);
-  if (!read) return {};
-  std::string program = name;
-  if (!program.empty() && program.back() == '\n') program.pop_back();
-  return program;
+  // script(1) relays a terminal of the same size on a terminal of its own: the emulator is
+  // the one that started script's session.
+  std::string program;
+  pid_t leader = ::getsid(0);
+  for (int relays = 0; relays < kMostRelays && leader > 0; ++relays) {
+    const pid_t terminal = parent_of(leader);
+    if (terminal <= 1) return {};
+    program = program_name(terminal);
+    if (program != "script") return program;
+    leader = ::getsid(terminal);
+  }
+  return {};
 }
 
 bool terminal_window_size(const char* const* envp, int* width_px, int* height_px) {

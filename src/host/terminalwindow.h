@@ -5,7 +5,8 @@
 #include <string>
 
 // The name of the program that started this session: the terminal emulator, for a session
-// started in one (its process name as /proc has it, such as "qterminal"); empty when not found.
+// started in one (its process name as /proc has it, such as "qterminal"), also through
+// script(1), which relays it at its size; empty when not found.
 std::string terminal_program_name();
 
 // The size in pixels of the X window that envp's WINDOWID names on envp's DISPLAY, asked of
