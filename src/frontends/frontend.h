@@ -24,6 +24,8 @@ enum ScreenMoment : uint8_t {
   kKeyWaitMoment,     // the program waits for a key
   kPauseMoment,       // an animation waits out an image's delay
   kViewingEndMoment,  // graphics mode is about to end
+  kLatePauseMoment,   // an animation's image whose delay is already over: the next one is due,
+                      // and a front end that is behind may leave this one unshown
 };
 
 // Filled by name, with designated initialisers, so that each front end names only what it does.
