@@ -24,6 +24,8 @@ enum ScreenMoment : uint8_t {
   kKeyWaitMoment,     // the program waits for a key
   kPauseMoment,       // an animation waits out an image's delay
   kViewingEndMoment,  // graphics mode is about to end
+  kLatePauseMoment,   // an animation's image whose delay is already over: the next one is due,
+                      // and a front end that is behind may leave this one unshown
 };
 
 // Filled by name, with designated initialisers, so that each front end names only what it does.
@@ -51,6 +53,10 @@ struct FrontEnd {
   // The clock that an animation's delays are measured on, in milliseconds; null: the monotonic
   // clock.
   int64_t (*clock_ms)() = nullptr;
+  // Waits until fd (a pipe, a terminal: input that may stall) has something to read or has
+  // ended, taking the user's events meanwhile; false when the user ended the viewing while it
+  // waited. Null: the read waits by itself.
+  bool (*read_wait)(int fd) = nullptr;
 };
 
 extern const FrontEnd none_front_end;  // shows nothing anywhere

@@ -28,12 +28,25 @@ uint8_t screen_color_at(const VideoMemory& memory, int column, int row) {
   return color;
 }
 
+// A byte of each plane at a time: the eight pixels it holds, from its high bit on, as
+// screen_color_at reads them one by one (the window reads the whole screen at every change).
 ScreenColors screen_colors_of(const VideoMemory& memory) {
   ScreenColors colors;
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      colors[static_cast<std::size_t>(row) * kScreenColumns + column] =
-          screen_color_at(memory, column, row);
+    const int offset = (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;
+    uint8_t* out = &colors[static_cast<std::size_t>(row) * kScreenColumns];
+    for (int byte = 0; byte < kRowBytes; ++byte, out += 8) {
+      std::array<uint8_t, kPlaneOffsets.size()> planes;
+      for (std::size_t plane = 0; plane < planes.size(); ++plane) {
+        planes[plane] = memory[static_cast<std::size_t>(kPlaneOffsets[plane] + offset + byte)];
+      }
+      for (int bit = 0; bit < 8; ++bit) {
+        uint8_t color = 0;
+        for (std::size_t plane = 0; plane < planes.size(); ++plane) {
+          if ((planes[plane] >> (7 - bit)) & 1) color |= kPlaneColorBits[plane];
+        }
+        out[bit] = color;
+      }
     }
   }
   return colors;
@@ -80,6 +93,94 @@ IndexedImage screen_image_in_box(const ScreenColors& colors, int width_px, int h
     for (int x = 0; x < box.width; ++x) out[x] = source[source_column[static_cast<std::size_t>(x)]];
   }
   return image;
+}
+
+namespace {
+
+// One direction of the plan: screen_count pixels across area_px device pixels, through the
+// whole multiple at least as large.
+std::vector<SharpStep> sharp_steps(int screen_count, int area_px) {
+  const int factor = std::max(1, (area_px + screen_count - 1) / screen_count);
+  const int64_t multiple = int64_t{screen_count} * factor;
+  std::vector<SharpStep> steps(static_cast<std::size_t>(area_px));
+  for (int i = 0; i < area_px; ++i) {
+    // The device pixel's centre on the multiple, less half a pixel: (2i + 1) M / 2A - 1/2.
+    const int64_t twice = (2 * int64_t{i} + 1) * multiple - area_px;
+    const int64_t at = twice / (2 * area_px);
+    const int64_t fraction = twice % (2 * area_px);
+    const int64_t next = std::min(at + 1, multiple - 1);
+    const auto first = static_cast<uint16_t>(at / factor);
+    const auto second = static_cast<uint16_t>(next / factor);
+    const auto weight = static_cast<uint16_t>((fraction * 256 + area_px) / (2 * area_px));
+    steps[static_cast<std::size_t>(i)] = {first, second == first ? uint16_t{0} : weight};
+  }
+  return steps;
+}
+
+uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = 256 - weight;
+  const uint32_t red_blue =
+      (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t green = (((a & 0xFF00u) * keep + (b & 0xFF00u) * weight + 0x8000u) >> 8) & 0xFF00u;
+  return red_blue | green;
+}
+
+// One screen row scaled across.
+void sharp_row(const ScreenColors& colors, int row, const std::array<uint32_t, 16>& xrgb,
+               const std::vector<SharpStep>& columns, uint32_t* out) {
+  const uint8_t* line = &colors[static_cast<std::size_t>(row) * kScreenColumns];
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    const SharpStep step = columns[x];
+    const uint32_t first = xrgb[line[step.first]];
+    out[x] =
+        step.next_weight == 0 ? first : blend(first, xrgb[line[step.first + 1]], step.next_weight);
+  }
+}
+
+}  // namespace
+
+SharpScale plan_sharp_scale(int width_px, int height_px) {
+  SharpScale scale;
+  scale.width = std::max(width_px, 1);
+  scale.height = std::max(height_px, 1);
+  scale.columns = sharp_steps(kScreenColumns, scale.width);
+  scale.rows = sharp_steps(kScreenRows, scale.height);
+  return scale;
+}
+
+void screen_xrgb_sharp(const ScreenColors& colors, const SharpScale& scale, uint32_t* pixels,
+                       std::size_t pitch_words) {
+  std::array<uint32_t, 16> xrgb{};
+  for (std::size_t color = 0; color < xrgb.size(); ++color) {
+    const Rgb& rgb = kDisplayColors[color];
+    xrgb[color] = uint32_t{rgb.red} << 16 | uint32_t{rgb.green} << 8 | rgb.blue;
+  }
+  const auto width = static_cast<std::size_t>(scale.width);
+  // The two screen rows that the device row lies between, scaled across once each.
+  std::vector<uint32_t> upper(width), lower(width);
+  int upper_row = -1, lower_row = -1;
+  for (std::size_t y = 0; y < scale.rows.size(); ++y) {
+    const SharpStep step = scale.rows[y];
+    if (step.first != upper_row) {
+      if (step.first == lower_row) {
+        std::swap(upper, lower);
+        lower_row = -1;
+      } else {
+        sharp_row(colors, step.first, xrgb, scale.columns, upper.data());
+      }
+      upper_row = step.first;
+    }
+    uint32_t* out = pixels + y * pitch_words;
+    if (step.next_weight == 0) {
+      std::copy(upper.begin(), upper.end(), out);
+      continue;
+    }
+    if (lower_row != step.first + 1) {
+      sharp_row(colors, step.first + 1, xrgb, scale.columns, lower.data());
+      lower_row = step.first + 1;
+    }
+    for (std::size_t x = 0; x < width; ++x) out[x] = blend(upper[x], lower[x], step.next_weight);
+  }
 }
 
 void remember_shown_screen(ShownScreen* shown) {

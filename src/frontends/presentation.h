@@ -52,6 +52,25 @@ struct IndexedImage {
 IndexedImage screen_image_in_box(const ScreenColors& colors, int width_px, int height_px,
                                  const PictureBox& box);
 
+// Sharp scaling into an area of device pixels: nearest neighbour to the next whole multiple of
+// 640 by 200 at least as large in each direction, then linear down to the area. Every device
+// pixel whose centre lies inside one emulated pixel shows its colour exactly; only where two
+// emulated pixels meet are they blended. One step of the plan: the screen column (or row) and
+// the next one's weight out of 256.
+struct SharpStep {
+  uint16_t first;
+  uint16_t next_weight;  // 0: the first alone
+};
+struct SharpScale {
+  int width = 0, height = 0;
+  std::vector<SharpStep> columns, rows;
+};
+SharpScale plan_sharp_scale(int width_px, int height_px);
+
+// The screen scaled by the plan as 0x00RRGGBB words, row after row pitch_words apart.
+void screen_xrgb_sharp(const ScreenColors& colors, const SharpScale& scale, uint32_t* pixels,
+                       std::size_t pitch_words);
+
 // What was last shown, to tell whether the screen has changed since.
 struct ShownScreen {
   VideoMemory bytes{};

@@ -1,44 +1,50 @@
 #include "frontends/window.h"
 
-#include <dlfcn.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 
 #include "frontends/presentation.h"
-#include "frontends/windowtitle.h"
+#include "frontends/problembox.h"
+#include "frontends/sdlwindow.h"
+#include "frontends/windowsystem.h"
+#include "frontends/xlibwindow.h"
 #include "host/clock.h"
 #include "host/printable.h"
 #include "host/problems.h"
-#include "host/quietstderr.h"
-#include "host/sdllibrary.h"
 #include "host/settings.h"
 #include "host/terminal.h"
 
 namespace {
 
-constexpr int kShapeWidth = 640;  // the 4:3 shape of the display, and the smallest window
-constexpr int kShapeHeight = 480;
-// How often a wait on the window also looks at standard input.
-constexpr int kInputCheckInterval_ms = 20;
-// SDL on Wayland knows neither the panels (its usable bounds are the whole output) nor the
-// size of the title bar that libdecor draws: room is left for a panel and a title bar.
-constexpr int kWaylandDecorationsHeight = 80;
+constexpr int kNoTimeout = -1;
 
 struct Window {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* screen = nullptr;  // 640 by 200, streamed from video memory
-  SDL_Texture* sharp = nullptr;   // the screen at whole multiples, scaled down linearly
-  int sharp_width = 0, sharp_height = 0;
+  bool open = false;
+  int display_fd = -1;
+  SharpScale scale;  // for the pixels' size now
+  int area_left = 0, area_top = 0, area_width = 0, area_height = 0;
+  ShownScreen shown;               // video memory as last drawn into the pixels
   std::deque<uint8_t> typed_keys;  // keys pressed while the picture was drawn
   bool closed_by_user = false;
 };
 
 Window win;
+// What shows the window: Xlib itself on an X server, SDL's video elsewhere.
+const WindowSystem* window_system = nullptr;
+// Video memory as it was when graphics mode began: the window opens once the screen differs
+// from it, or a wait shows it, so that a file refused before anything is drawn shows no window.
+ShownScreen blank_screen;
+bool in_graphics = false;
+// Kept open with its picture after graphics mode ended, for the message box beside it.
+bool kept_for_box = false;
 std::string picture_name;
 bool have_terminal = false;
 // A window on a real display is looked at by someone; SDL's dummy and offscreen drivers,
@@ -46,259 +52,214 @@ bool have_terminal = false;
 bool window_seen = false;
 // Whether a wait on the window also reads standard input; see standard_input_key.
 bool standard_input_watched = false;
-
-bool video_started = false;
-bool on_wayland = false;
 std::string unavailable_reason;
-// Set when the display reports an error about the window, as when another program destroys it.
-volatile bool window_lost = false;
 
-// Xlib's own handler ends the process at the first error, with the terminal left raw; a
-// window destroyed from outside then ends the viewing as a closed one does instead.
-int note_window_lost(void*, void*) {
-  window_lost = true;
-  return 0;
-}
-
-void survive_lost_window() {
-  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (x11 == nullptr) return;  // not on X11
-  using ErrorHandler = int (*)(void*, void*);
-  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-  if (auto set_handler = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler"))) {
-    set_handler(note_window_lost);
+// Runs work, which calls into the window system; a connection to the X server lost on the
+// way jumps back here, and the window counts as closed from then on. Work keeps no objects
+// with destructors across those calls. False when the display is gone.
+template <typename Work>
+bool on_display(Work work) {
+  if (window_lost) return false;
+  if (display_calls_guarded) {  // inside another guarded call
+    work();
+    return !window_lost;
   }
-  ::dlclose(x11);
+  if (sigsetjmp(display_lost_jump, 1) != 0) {
+    win.closed_by_user = true;
+    return false;
+  }
+  display_calls_guarded = true;
+  work();
+  display_calls_guarded = false;
+  return !window_lost;
 }
 
-bool start_video(const char* const* envp) {
-  if (video_started) return true;
+// An X server, unless SDL is asked for a driver by name: Xlib itself, with SDL where that
+// fails; Wayland through SDL.
+bool start_window_system(const char* const* envp) {
+  if (window_system != nullptr) return true;
   const bool driver_asked = lookup(envp, "SDL_VIDEODRIVER") != nullptr;
   if (!driver_asked && lookup(envp, "DISPLAY") == nullptr &&
       lookup(envp, "WAYLAND_DISPLAY") == nullptr) {
     unavailable_reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
-  if (!load_sdl_library()) {
-    unavailable_reason = std::string(kSdlSoname) + " could not be loaded";
+  bool started = false;
+  if (!driver_asked && lookup(envp, "DISPLAY") != nullptr) {
+    on_display([&started] { started = start_xlib_window_system(&unavailable_reason); });
+    if (started) {
+      window_system = &xlib_window_system;
+      window_seen = true;
+      return true;
+    }
+  }
+  on_display([&started, envp] {
+    started = start_sdl_window_system(envp, &unavailable_reason, &window_seen);
+  });
+  if (!started) {
+    if (window_lost) unavailable_reason = "the display went away";
     return false;
   }
-  // Without this SDL falls back to an offscreen driver and reports success with no display.
-  sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-  prepare_window_titles();
-  QuietStandardError quiet;
-  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    unavailable_reason = sdl.GetError();
-    return false;
-  }
-  const std::string driver = sdl.GetCurrentVideoDriver();
-  if (!driver_asked && (driver == "offscreen" || driver == "dummy")) {
-    sdl.QuitSubSystem(SDL_INIT_VIDEO);
-    unavailable_reason = "SDL found no display, only its " + driver + " driver";
-    return false;
-  }
-  if (driver == "x11") survive_lost_window();
-  window_seen = driver != "offscreen" && driver != "dummy";
-  on_wayland = driver == "wayland";
-  video_started = true;
+  window_system = &sdl_window_system;
   return true;
-}
-
-// The largest whole multiple of 640 by 480 that fits the usable area together with the
-// window's decorations, at least 640 by 480.
-int fitting_factor(int decorations_width, int decorations_height) {
-  SDL_Rect usable{0, 0, kShapeWidth, kShapeHeight};
-  sdl.GetDisplayUsableBounds(0, &usable);
-  return std::max(1, std::min((usable.w - decorations_width) / kShapeWidth,
-                              (usable.h - decorations_height) / kShapeHeight));
-}
-
-// On X11 the window manager's frame is known once the window is on the desktop: a window
-// that does not fit with it is made the next size down that does.
-void fit_with_frame() {
-  sdl.PumpEvents();
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (sdl.GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0) return;
-  const int factor = fitting_factor(left + right, top + bottom);
-  int width, height;
-  sdl.GetWindowSize(win.window, &width, &height);
-  if (kShapeWidth * factor >= width) return;
-  sdl.SetWindowSize(win.window, kShapeWidth * factor, kShapeHeight * factor);
-  sdl.SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void close_window() {
-  // Once the display has reported the window gone, every call about it would report again,
-  // possibly after SDL has put Xlib's fatal handler back: it is left to the process's end.
-  if (window_lost) {
-    win = Window{};
-    return;
-  }
-  if (win.sharp != nullptr) sdl.DestroyTexture(win.sharp);
-  if (win.screen != nullptr) sdl.DestroyTexture(win.screen);
-  if (win.renderer != nullptr) sdl.DestroyRenderer(win.renderer);
-  if (win.window != nullptr) sdl.DestroyWindow(win.window);
+  // Once the display has reported the window gone, every call about it would report again:
+  // it is left to the process's end.
+  if (!window_lost && win.open) on_display([] { window_system->close(); });
   win = Window{};
+  kept_for_box = false;
 }
 
-bool open_window() {
-  const int factor = fitting_factor(0, on_wayland ? kWaylandDecorationsHeight : 0);
-  const int width = kShapeWidth * factor, height = kShapeHeight * factor;
-  const std::string title = "Tavik - " + printable(picture_name);
-  win.window = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (win.window != nullptr) {
-    if (!on_wayland) fit_with_frame();
-    win.renderer = sdl.CreateRenderer(win.window, -1, 0);
-  }
-  if (win.renderer != nullptr) {
-    // The renderer may have made the window anew, with SDL's title.
-    write_window_title(win.window, title);
-    win.screen = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kScreenColumns, kScreenRows);
-  }
-  if (win.screen == nullptr) {
-    report_problem(std::string("tavik: could not open a window: ") + sdl.GetError());
-    close_window();
-    return false;
-  }
-  sdl.SetTextureScaleMode(win.screen, SDL_ScaleModeNearest);
-  return true;
+// The title: the file's own name first, as the desktop's viewers have it, so that a taskbar
+// shows it.
+std::string window_title() {
+  std::string name = picture_name;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
+  return name.empty() ? std::string("Tavik") : printable(name) + " - Tavik";
 }
 
-// The 4:3 area of the window's content, letterboxed.
-SDL_Rect shown_area() {
-  int width, height;
-  sdl.GetRendererOutputSize(win.renderer, &width, &height);
-  SDL_Rect area{0, 0, width, width * 3 / 4};
-  if (area.h > height) {
-    area.h = height;
-    area.w = height * 4 / 3;
-  }
-  area.x = (width - area.w) / 2;
-  area.y = (height - area.h) / 2;
-  return area;
+void open_window() {
+  const std::string title = window_title();
+  on_display([&title] {
+    win.open = window_system->open(title);
+    if (win.open) win.display_fd = window_system->descriptor();
+  });
+  if (!win.open && !window_lost) report_problem("tavik: could not open a window");
 }
 
-void copy_screen() {
-  void* pixels;
-  int pitch;
-  if (sdl.LockTexture(win.screen, nullptr, &pixels, &pitch) != 0) return;
-  std::array<uint32_t, kDisplayColorCount> argb{};
-  for (uint8_t color = 0; color < kDisplayColorCount; ++color) {
-    const DisplayRgb rgb = display_rgb(color);
-    argb[color] = 0xFF000000u | uint32_t{rgb.red} << 16 | uint32_t{rgb.green} << 8 | rgb.blue;
-  }
-  const ScreenColors& colors = screen_colors();
-  for (int y = 0; y < kScreenRows; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint8_t* source = &colors[static_cast<std::size_t>(y) * kScreenColumns];
-    for (int x = 0; x < kScreenColumns; ++x) row[x] = argb[source[x]];
-  }
-  sdl.UnlockTexture(win.screen);
+// A new surface's pages in one go: faulted in one at a time as the picture is first drawn,
+// the 1,200 pages of a 1280 by 960 image in shared memory take some 4 ms.
+void prepare_pages(void* start, std::size_t bytes) {
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(start) + bytes;
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
-// Nearest-neighbour to the next whole multiple in each direction, then linear down to the
-// area: every emulated pixel keeps its exact colour at its centre, and rows stay even.
-void present() {
-  if (win.renderer == nullptr || window_lost) return;
-  copy_screen();
-  const SDL_Rect area = shown_area();
-  const int sharp_width =
-      kScreenColumns * std::max(1, (area.w + kScreenColumns - 1) / kScreenColumns);
-  const int sharp_height = kScreenRows * std::max(1, (area.h + kScreenRows - 1) / kScreenRows);
-  if (win.sharp == nullptr || sharp_width != win.sharp_width || sharp_height != win.sharp_height) {
-    if (win.sharp != nullptr) sdl.DestroyTexture(win.sharp);
-    win.sharp = sdl.CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  sharp_width, sharp_height);
-    win.sharp_width = sharp_width;
-    win.sharp_height = sharp_height;
-    if (win.sharp != nullptr) sdl.SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
+// The letterbox around the 4:3 area of new pixels, and the plan for the area.
+void lay_out(const WindowPixels& pixels) {
+  int area_width = pixels.width, area_height = pixels.width * 3 / 4;
+  if (area_height > pixels.height) {
+    area_height = pixels.height;
+    area_width = pixels.height * 4 / 3;
   }
-  sdl.SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  if (win.sharp != nullptr && sdl.SetRenderTarget(win.renderer, win.sharp) == 0) {
-    sdl.RenderCopy(win.renderer, win.screen, nullptr, nullptr);
-    sdl.SetRenderTarget(win.renderer, nullptr);
-    sdl.RenderClear(win.renderer);
-    sdl.RenderCopy(win.renderer, win.sharp, nullptr, &area);
-  } else {
-    sdl.RenderClear(win.renderer);
-    sdl.RenderCopy(win.renderer, win.screen, nullptr, &area);
-  }
-  sdl.RenderPresent(win.renderer);
-}
-
-bool is_modifier(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-    case SDLK_MODE:
-      return true;
-    default:
-      return false;
+  win.area_left = (pixels.width - area_width) / 2;
+  win.area_top = (pixels.height - area_height) / 2;
+  win.area_width = area_width;
+  win.area_height = area_height;
+  win.scale = plan_sharp_scale(area_width, area_height);
+  win.shown.valid = false;
+  const auto width = static_cast<std::size_t>(pixels.width);
+  const auto left = static_cast<std::size_t>(win.area_left);
+  const auto right = left + static_cast<std::size_t>(area_width);
+  const auto top = static_cast<std::size_t>(win.area_top);
+  const auto bottom = top + static_cast<std::size_t>(area_height);
+  prepare_pages(pixels.pixels, static_cast<std::size_t>(pixels.height) * pixels.pitch_words * 4);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(pixels.height); ++y) {
+    uint32_t* row = pixels.pixels + y * pixels.pitch_words;
+    if (y < top || y >= bottom) {
+      std::fill_n(row, width, 0u);
+    } else {  // the area is drawn whole
+      std::fill_n(row, left, 0u);
+      std::fill_n(row + right, width - right, 0u);
+    }
   }
 }
 
-// The character a key types, as the keyboard would give it; 0 for keys without one.
-uint8_t key_character(const SDL_Keysym& keysym) {
-  const SDL_Keycode key = keysym.sym;
-  if (key >= 0x80 || key < 0) return 0;
-  uint8_t c = static_cast<uint8_t>(key);
-  const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
-  const bool caps = (keysym.mod & KMOD_CAPS) != 0;
-  if (c >= 'a' && c <= 'z') {
-    if (keysym.mod & KMOD_CTRL) return static_cast<uint8_t>(c - 'a' + 1);
-    if (shift != caps) c = static_cast<uint8_t>(c - 'a' + 'A');
+// Draws the screen into the window's pixels when it has changed since it was last drawn
+// there, or when the pixels are new (a new window, a new size); then puts them on the window,
+// or, with nothing new and show_anyway false, leaves the window as it is.
+void present(bool show_anyway) {
+  if (!win.open || window_lost) return;
+  on_display([show_anyway] {
+    WindowPixels pixels;
+    bool fresh = false;
+    if (!window_system->pixels(&pixels, &fresh)) return;
+    if (fresh) lay_out(pixels);
+    // Kept for the box after graphics mode ended, the window shows what it showed then, not
+    // the memory that the mode switch cleared.
+    if (!screen_changed_since(win.shown) || (!in_graphics && !fresh)) {
+      if (show_anyway || fresh) window_system->show();
+      return;
+    }
+    screen_xrgb_sharp(
+        screen_colors(), win.scale,
+        pixels.pixels + static_cast<std::size_t>(win.area_top) * pixels.pitch_words + win.area_left,
+        pixels.pitch_words);
+    remember_shown_screen(&win.shown);
+    window_system->show();
+  });
+}
+
+// Opens the window once there is something to show: the screen differs from the blank one,
+// or show_blank (a wait shows the screen, whatever it holds).
+void show_screen(bool show_blank) {
+  if (!win.open) {
+    if (!in_graphics || (!show_blank && !screen_changed_since(blank_screen))) return;
+    open_window();
   }
-  return c;
+  present(false);
 }
 
 // Handles one event; returns true with *key set when it was a key press.
-bool handle_event(const SDL_Event& event, uint8_t* key) {
-  switch (event.type) {
-    case SDL_QUIT:
+bool handle_event(const WindowEvent& event, uint8_t* key) {
+  switch (event.kind) {
+    case WindowEventKind::kClosed:
       win.closed_by_user = true;
       return false;
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) win.closed_by_user = true;
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        present();
-      }
+    case WindowEventKind::kExposed:
+    case WindowEventKind::kResized:
+      present(true);
       return false;
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& keysym = event.key.keysym;
-      if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-        const bool full = (sdl.GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        sdl.SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return false;
-      }
-      if (is_modifier(keysym.sym)) return false;
-      *key = key_character(keysym);
+    case WindowEventKind::kKey:
+      *key = event.key;
       return true;
-    }
-    default:
-      return false;
   }
+  return false;
+}
+
+// Takes the events that have come: true with *key set at the first key press (the rest stay
+// queued), false when there are no more.
+bool next_key_event(uint8_t* key) {
+  bool pressed = false;
+  on_display([key, &pressed] {
+    WindowEvent event;
+    while (!pressed && window_system->next_event(&event)) pressed = handle_event(event, key);
+  });
+  return pressed;
+}
+
+// While a picture decodes: keys are kept for the next wait, and closing the window or
+// pressing Escape ends the viewing.
+void take_events_while_drawing() {
+  if (!win.open) return;
+  on_display([] {
+    WindowEvent event;
+    uint8_t key;
+    while (window_system->next_event(&event)) {
+      if (handle_event(event, &key)) {
+        if (event.escape) viewing_stop_requested = true;
+        win.typed_keys.push_back(key);
+      }
+    }
+  });
+  if (window_lost) win.closed_by_user = true;
+  if (win.closed_by_user) viewing_stop_requested = true;
 }
 
 void window_mode_set(uint8_t old_mode, uint8_t new_mode) {
   terminal_hold_input(new_mode == kGraphicsMode);
   if (new_mode == kGraphicsMode) {
-    if (win.window == nullptr) open_window();
-    present();
+    in_graphics = true;
+    remember_shown_screen(&blank_screen);
     return;
   }
-  if (old_mode == kGraphicsMode) close_window();
+  in_graphics = false;
+  if (old_mode == kGraphicsMode && !kept_for_box) close_window();
   if (have_terminal) {
     terminal_text_clear();
     terminal_text_cursor(0, 0);
@@ -313,21 +274,16 @@ void window_cursor(int16_t row, int16_t column) {
   if (have_terminal) terminal_text_cursor(row, column);
 }
 
-// While a picture decodes: keys are kept for the next wait, and closing the window or
-// pressing Escape ends the viewing.
 void window_progress() {
-  if (win.window == nullptr) return;
-  SDL_Event event;
-  uint8_t key;
-  while (sdl.PollEvent(&event)) {
-    if (handle_event(event, &key)) {
-      if (event.key.keysym.sym == SDLK_ESCAPE) viewing_stop_requested = true;
-      win.typed_keys.push_back(key);
-    }
-  }
-  if (window_lost) win.closed_by_user = true;
-  if (win.closed_by_user) viewing_stop_requested = true;
-  present();
+  take_events_while_drawing();
+  show_screen(false);
+}
+
+// The tone blocks for a tenth of a second and more (opening the sound device takes its own
+// time): what is drawn shows first, as the picture at the trailer should.
+void window_beeped(uint16_t) {
+  take_events_while_drawing();
+  show_screen(false);
 }
 
 // A key typed in the terminal ends the wait as a key in the window does. Standard input that
@@ -349,26 +305,50 @@ bool standard_input_key(uint8_t* key) {
   return true;
 }
 
+// Sleeps until the display, standard input (when watched) or extra_fd (when not -1) has
+// something, or timeout_ms has passed (kNoTimeout: however long). Without the display's
+// descriptor (SDL's dummy and offscreen drivers) it looks again every 20 ms. True when extra_fd
+// is ready.
+bool sleep_for_input(int extra_fd, int timeout_ms) {
+  constexpr int kLookAgain_ms = 20;
+  pollfd watched[3];
+  nfds_t count = 0;
+  if (win.display_fd >= 0) watched[count++] = {win.display_fd, POLLIN, 0};
+  if (standard_input_watched) watched[count++] = {STDIN_FILENO, POLLIN, 0};
+  const nfds_t extra = count;
+  if (extra_fd >= 0) watched[count++] = {extra_fd, POLLIN, 0};
+  if (win.display_fd < 0 && (timeout_ms == kNoTimeout || timeout_ms > kLookAgain_ms)) {
+    timeout_ms = kLookAgain_ms;
+  }
+  const int ready = ::poll(watched, count, timeout_ms);
+  return ready > 0 && extra_fd >= 0 && watched[extra].revents != 0;
+}
+
 // The events first, as for progress: on Wayland the frame's decorations take the state they
 // bring (focus) only with the picture presented after them.
-void window_screen_complete(uint8_t) {
-  window_progress();
+void window_screen_complete(uint8_t moment) {
+  take_events_while_drawing();
+  if (moment == kViewingEndMoment) {
+    // A problem after something was drawn shows beside the picture: the window stays.
+    kept_for_box = problems_go_to_box() && screen_changed_since(blank_screen);
+    show_screen(kept_for_box);
+    return;
+  }
+  show_screen(true);
 }
 
 // The keyboard service has just shown the complete screen.
 bool window_key_wait(uint8_t* key) {
-  if (win.window == nullptr) return false;
+  if (!win.open) return false;
   if (!win.typed_keys.empty()) {
     *key = win.typed_keys.front();
     win.typed_keys.pop_front();
     return true;
   }
-  SDL_Event event;
   while (!win.closed_by_user && !window_lost) {
-    if (sdl.WaitEventTimeout(&event, kInputCheckInterval_ms) != 0 && handle_event(event, key)) {
-      return true;
-    }
-    if (standard_input_key(key)) return true;
+    if (next_key_event(key) || standard_input_key(key)) return true;
+    if (win.closed_by_user || window_lost) break;
+    sleep_for_input(-1, kNoTimeout);
   }
   *key = 0;  // closing the window ends the wait
   return true;
@@ -377,40 +357,94 @@ bool window_key_wait(uint8_t* key) {
 // During an animation: a key pressed while the image was drawn, or one within the time; closing
 // the window ends the animation as a key does.
 bool window_key_pause(uint32_t duration_ms) {
-  if (win.window == nullptr) return false;
+  if (!win.open) return false;
   if (!win.typed_keys.empty()) {
     win.typed_keys.pop_front();
     return true;
   }
   const int64_t end_ms = monotonic_ms() + duration_ms;
-  SDL_Event event;
   uint8_t key;
-  for (int64_t left_ms = duration_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
+  for (;;) {
+    if (next_key_event(&key) || standard_input_key(&key)) return true;
     if (win.closed_by_user || window_lost) return true;
-    const int wait_ms = static_cast<int>(std::min<int64_t>(left_ms, kInputCheckInterval_ms));
-    if (sdl.WaitEventTimeout(&event, wait_ms) && handle_event(event, &key)) return true;
-    if (standard_input_key(&key)) return true;
+    const int64_t left_ms = end_ms - monotonic_ms();
+    if (left_ms <= 0) return false;
+    sleep_for_input(-1, static_cast<int>(left_ms));
   }
-  return win.closed_by_user || window_lost;
+}
+
+// A file or pipe that has nothing to read yet: the window's events are taken meanwhile, so
+// that Escape and closing end the viewing at once rather than when the input comes. The bytes
+// are still read when and as they would have been.
+bool window_read_wait(int fd) {
+  pollfd input{fd, POLLIN, 0};
+  if (!in_graphics || ::poll(&input, 1, 0) != 0) return true;
+  // Stalled: the window shows what there is, so that it can be closed.
+  show_screen(true);
+  for (;;) {
+    take_events_while_drawing();
+    if (viewing_stop_requested) return false;
+    if (sleep_for_input(fd, kNoTimeout)) return true;
+    if (standard_input_watched && terminal_escape_pressed()) {
+      viewing_stop_requested = true;
+      return false;
+    }
+  }
 }
 
 void window_shut_down() {
+  if (kept_for_box) return;  // closed with the box
   close_window();
-  if (video_started && !window_lost) sdl.QuitSubSystem(SDL_INIT_VIDEO);
-  video_started = false;
+  if (window_system != nullptr && !window_lost) on_display([] { window_system->quit(); });
+  window_system = nullptr;
   terminal_restore();
+}
+
+bool any_terminal() {
+  return ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 ||
+         ::isatty(STDERR_FILENO) != 0;
+}
+
+// While the box is up, the picture kept beside it is drawn again whenever it is uncovered;
+// closing the window takes the box with it, and the box's end closes the window.
+void keep_window_while_box(const ProblemsBox& box) {
+  uint8_t key;
+  while (!box_ended(box)) {
+    next_key_event(&key);
+    if (win.closed_by_user || window_lost) {
+      end_problems_box(box);
+      break;
+    }
+    sleep_for_input(box.gone_fd, kNoTimeout);
+  }
+  wait_problems_box(box);
 }
 
 }  // namespace
 
-bool window_display_available(const char* const* envp) {
-  if (!start_video(envp)) return false;
-  SDL_Window* probe = sdl.CreateWindow("Tavik", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) {
-    unavailable_reason = sdl.GetError();
-    return false;
+bool problems_go_to_box() {
+  return !reported_problems().empty() && front_end == &window_front_end && window_seen &&
+         !any_terminal();
+}
+
+void show_problems_beside_window(const std::vector<std::string>& lines) {
+  if (!lines.empty() && front_end == &window_front_end && window_seen && !any_terminal()) {
+    const std::string title = window_title();
+    void* parent = win.open && window_system != nullptr ? window_system->box_parent() : nullptr;
+    const ProblemsBox box =
+        start_problems_box(lines, title, static_cast<SDL_Window*>(parent), win.display_fd);
+    if (kept_for_box && win.open && !window_lost) {
+      keep_window_while_box(box);
+    } else {
+      wait_problems_box(box);
+    }
   }
-  sdl.DestroyWindow(probe);
+  kept_for_box = false;
+  if (front_end == &window_front_end) window_shut_down();
+}
+
+bool window_display_available(const char* const* envp) {
+  if (!start_window_system(envp)) return false;
   have_terminal = terminal_output_fd() >= 0;
   standard_input_watched = !window_seen || ::isatty(STDIN_FILENO) != 0;
   return true;
@@ -437,7 +471,9 @@ const FrontEnd window_front_end{.name = "window",
                                 .screen_cleared = window_clear,
                                 .cursor_placed = window_cursor,
                                 .key_wait = window_key_wait,
+                                .beeped = window_beeped,
                                 .progress = window_progress,
                                 .screen_complete = window_screen_complete,
                                 .shut_down = window_shut_down,
-                                .key_pause = window_key_pause};
+                                .key_pause = window_key_pause,
+                                .read_wait = window_read_wait};

@@ -42,26 +42,46 @@ bool x11_window_of(SDL_Window* window, Display** display, Window* x_window) {
 
 }  // namespace
 
-void write_window_title(SDL_Window* window, const std::string& title) {
-  Display* display = nullptr;
-  Window x_window = 0;
-  if (!x11_window_of(window, &display, &x_window)) return;
-  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);  // SDL's own
+namespace {
+
+// WM_NAME as the desktop's toolkits write it, and with utf8_name _NET_WM_NAME as well.
+void write_titles(Display* display, Window x_window, const std::string& title, bool utf8_name) {
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);  // loaded by now
   if (x11 == nullptr) return;
   const auto to_property = reinterpret_cast<decltype(&Xutf8TextListToTextProperty)>(
       ::dlsym(x11, "Xutf8TextListToTextProperty"));
   const auto set_name = reinterpret_cast<decltype(&XSetWMName)>(::dlsym(x11, "XSetWMName"));
   const auto release = reinterpret_cast<decltype(&XFree)>(::dlsym(x11, "XFree"));
   const auto flush = reinterpret_cast<decltype(&XFlush)>(::dlsym(x11, "XFlush"));
-  if (to_property != nullptr && set_name != nullptr && release != nullptr && flush != nullptr) {
+  const auto intern = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(x11, "XInternAtom"));
+  const auto change = reinterpret_cast<decltype(&XChangeProperty)>(::dlsym(x11, "XChangeProperty"));
+  if (to_property != nullptr && set_name != nullptr && release != nullptr && flush != nullptr &&
+      intern != nullptr && change != nullptr) {
+    if (utf8_name) {
+      change(display, x_window, intern(display, "_NET_WM_NAME", False),
+             intern(display, "UTF8_STRING", False), 8, PropModeReplace,
+             reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    }
     char* list[] = {const_cast<char*>(title.c_str())};
     XTextProperty property{};
-    // A title that would lose characters keeps SDL's property.
+    // A title that would lose characters keeps the property as it is.
     if (to_property(display, list, 1, XStdICCTextStyle, &property) == Success) {
       set_name(display, x_window, &property);
       release(property.value);
-      flush(display);
     }
+    flush(display);
   }
   ::dlclose(x11);
+}
+
+}  // namespace
+
+void write_window_title(SDL_Window* window, const std::string& title) {
+  Display* display = nullptr;
+  Window x_window = 0;
+  if (x11_window_of(window, &display, &x_window)) write_titles(display, x_window, title, false);
+}
+
+void write_x11_window_title(void* display, unsigned long window, const std::string& title) {
+  write_titles(static_cast<Display*>(display), window, title, true);
 }

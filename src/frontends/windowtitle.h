@@ -14,3 +14,7 @@ void prepare_window_titles();
 // toolkits write it (STRING where Latin-1 holds the title, else COMPOUND_TEXT), in place of the
 // locale's own encoding, which ICCCM readers do not know.
 void write_window_title(SDL_Window* window, const std::string& title);
+
+// The same for a window the program made itself with Xlib (display, window: Xlib's Display*
+// and Window), _NET_WM_NAME in UTF-8 included.
+void write_x11_window_title(void* display, unsigned long window, const std::string& title);

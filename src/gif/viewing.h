@@ -9,6 +9,9 @@
 inline constexpr std::size_t kGifNameBytes = 128;  // a zero-terminated name of up to 127 bytes
 
 extern std::array<char, kGifNameBytes> gif_name;
+// The file name as given, however long: the file is opened by it and the problems name it;
+// gif_name holds as much of it as the screen shows, its first 127 bytes.
+extern std::string gif_path;
 extern uint8_t VMode;
 extern int16_t gif_file;
 

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kTmuxAnswerWait_ms = 1000;
 
-// The first line that tmux prints, up to a few bytes; empty when it prints nothing in time.
-std::string tmux_output(const char* const* envp, char* const* argv) {
+// What tmux prints, up to a few hundred bytes; empty when it prints nothing in time.
+std::string tmux_lines(const char* const* envp, char* const* argv) {
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -32,7 +32,7 @@ std::string tmux_output(const char* const* envp, char* const* argv) {
   ::close(output[1]);
   std::string text;
   if (spawned == 0) {
-    char bytes[64];
+    char bytes[512];
     pollfd readable{output[0], POLLIN, 0};
     while (text.size() < sizeof bytes && ::poll(&readable, 1, kTmuxAnswerWait_ms) > 0) {
       const ssize_t got = ::read(output[0], bytes, sizeof bytes);
@@ -46,6 +46,12 @@ std::string tmux_output(const char* const* envp, char* const* argv) {
     }
   }
   ::close(output[0]);
+  return text;
+}
+
+// The first line that tmux prints.
+std::string tmux_output(const char* const* envp, char* const* argv) {
+  const std::string text = tmux_lines(envp, argv);
   return text.substr(0, text.find('\n'));
 }
 
@@ -74,6 +80,35 @@ bool tmux_pane_position(const char* const* envp, int* top, int* left) {
   };
   const std::string_view text = position;
   return number(text.substr(0, space), top) && number(text.substr(space + 1), left);
+}
+
+bool tmux_pane_shown(const char* const* envp, bool* shown) {
+  const char* pane = lookup(envp, "TMUX_PANE");
+  if (lookup(envp, "TMUX") == nullptr || pane == nullptr) return false;
+  std::string target = pane;
+  char tmux[] = "tmux", command[] = "display-message", flags[] = "-p", target_flag[] = "-t",
+       format[] = "#{window_active} #{session_attached}";
+  char* argv[] = {tmux, command, flags, target_flag, target.data(), format, nullptr};
+  const std::string state = tmux_output(envp, argv);
+  if (state.size() < 3 || (state[0] != '0' && state[0] != '1')) return false;
+  *shown = state[0] == '1' && state.substr(2) != "0";
+  return true;
+}
+
+std::vector<std::string> tmux_client_terminals(const char* const* envp) {
+  const char* pane = lookup(envp, "TMUX_PANE");
+  if (lookup(envp, "TMUX") == nullptr || pane == nullptr) return {};
+  std::string target = pane;
+  char tmux[] = "tmux", command[] = "list-clients", target_flag[] = "-t", format_flag[] = "-F",
+       format[] = "#{client_tty}";
+  char* argv[] = {tmux, command, target_flag, target.data(), format_flag, format, nullptr};
+  const std::string text = tmux_lines(envp, argv);
+  std::vector<std::string> terminals;
+  for (std::size_t start = 0, end = text.find('\n'); end != std::string::npos;
+       start = end + 1, end = text.find('\n', start)) {
+    if (text.compare(start, 5, "/dev/") == 0) terminals.push_back(text.substr(start, end - start));
+  }
+  return terminals;
 }
 
 std::string tmux_passthrough(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <deque>
 
+#include "host/clock.h"
 #include "host/fatalsignals.h"
 #include "host/settings.h"
 #include "host/terminalinput.h"
@@ -37,8 +39,13 @@ termios raw_termios{};
 // sends endless bytes fills no more than this.
 std::deque<uint8_t> typed_ahead;
 constexpr std::size_t kMostTypedAhead = 64;
-// What has been read from the terminal so far, an answer perhaps half read.
+// Called every watch_interval_ms while a key is waited for.
+void (*wait_watch)() = nullptr;
+int watch_interval_ms = 0;
+// What has been read from the terminal so far, an answer perhaps half read, and when its last
+// byte came.
 InputScanner input_scanner;
+int64_t last_input_ms = 0;
 
 // Every control sequence that the program sends to the terminal, but the images' own.
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[?25l\x1b[2J\x1b[H";
@@ -47,8 +54,11 @@ constexpr char kClear[] = "\x1b[2J";
 constexpr char kResetAttributes[] = "\x1b[0m";
 constexpr char kFocusReportsOn[] = "\x1b[?1004h";
 constexpr char kFocusReportsOff[] = "\x1b[?1004l";
-// What the terminal sends when its window or pane is shown and focused again.
+// What the terminal sends when its window or pane is shown and focused again, and when it is
+// left.
 constexpr std::string_view kFocusIn = "\x1b[I";
+constexpr std::string_view kFocusOut = "\x1b[O";
+void (*focus_left)() = nullptr;
 
 // What a resize or a continue asks of whoever draws on the terminal; set before the signal
 // handlers are installed.
@@ -240,12 +250,14 @@ bool terminal_take_typed_ahead(uint8_t* key) {
 
 bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answers) {
   ScannedInput scanned;
+  if (!bytes.empty()) last_input_ms = monotonic_ms();
   scan_input(&input_scanner, bytes, &scanned);
   for (const char key : scanned.keys) {
     if (typed_ahead.size() < kMostTypedAhead) typed_ahead.push_back(static_cast<uint8_t>(key));
   }
   for (std::string& answer : scanned.answers) {
     if (answer == kFocusIn && focus_reports_on) request_redraw();
+    if (answer == kFocusOut && focus_reports_on && focus_left != nullptr) focus_left();
     if (answers != nullptr) answers->push_back(std::move(answer));
   }
   return scanned.escape_key;
@@ -254,6 +266,16 @@ bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answe
 void reset_terminal_input() {
   typed_ahead.clear();
   input_scanner = {};
+}
+
+bool terminal_input_stalled() {
+  if (!scan_input_in_sequence(input_scanner) ||
+      monotonic_ms() - last_input_ms < kSequenceStall_ms) {
+    return false;
+  }
+  ScannedInput scanned;
+  scan_input_stall(&input_scanner, &scanned);
+  return terminal_sort_input(scanned.keys, nullptr) || scanned.escape_key;
 }
 
 namespace {
@@ -290,11 +312,24 @@ bool terminal_escape_pressed() {
   if (raw_wanted_fd < 0) return false;
   uint8_t bytes[256];
   const std::size_t got = read_available(raw_wanted_fd, bytes, sizeof bytes, 0);
-  return got > 0 && sort_read(raw_wanted_fd, bytes, got);
+  if (got == 0) return terminal_input_stalled();
+  return sort_read(raw_wanted_fd, bytes, got);
 }
 
-bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
+void terminal_watch_during_waits(void (*watch)(), int interval_ms) {
+  wait_watch = watch;
+  watch_interval_ms = interval_ms;
+}
+
+namespace {
+
+// terminal_read_key, or until deadline_ms (on the monotonic clock; -1: none), when *timed_out
+// is set.
+bool read_key_until(int fd, uint8_t* key, void (*on_interrupt)(), int64_t deadline_ms,
+                    bool* timed_out) {
+  *timed_out = false;
   if (fd == STDIN_FILENO && terminal_take_typed_ahead(key)) return true;
+  int64_t next_watch_ms = monotonic_ms() + watch_interval_ms;
   // Input held raw for graphics mode stays so; any other terminal is raw for this one read.
   const bool raw_here = terminal_raw_begin(fd);
   bool got_key = false;
@@ -310,10 +345,38 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
         break;
       }
     }
+    // A sequence begun in the held input is waited for until it stalls, no longer.
+    const bool in_sequence = raw_wanted_fd == fd && scan_input_in_sequence(input_scanner);
+    const int64_t now_ms = monotonic_ms();
+    int64_t wait_ms =
+        in_sequence ? std::max<int64_t>(last_input_ms + kSequenceStall_ms - now_ms, 0) : -1;
+    if (wait_watch != nullptr) {
+      if (now_ms >= next_watch_ms) {
+        wait_watch();
+        next_watch_ms = now_ms + watch_interval_ms;
+      }
+      const int64_t watch_in_ms = std::max<int64_t>(next_watch_ms - now_ms, 0);
+      wait_ms = wait_ms < 0 ? watch_in_ms : std::min(wait_ms, watch_in_ms);
+    }
+    if (deadline_ms >= 0) {
+      if (now_ms >= deadline_ms) {
+        *timed_out = true;
+        break;
+      }
+      wait_ms = wait_ms < 0 ? deadline_ms - now_ms : std::min(wait_ms, deadline_ms - now_ms);
+    }
     pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, -1);
+    const int ready = ::poll(watched, wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(wait_ms));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;
+    if (ready == 0) {
+      if (terminal_input_stalled()) {
+        *key = 0x1B;
+        got_key = true;
+        break;
+      }
+      continue;
+    }
     if (watched[0].revents == 0) continue;  // only the wake pipe
     if (raw_wanted_fd != fd) {
       const ssize_t got = ::read(fd, key, 1);
@@ -340,6 +403,20 @@ bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
   return got_key;
 }
 
+}  // namespace
+
+bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)()) {
+  bool timed_out = false;
+  return read_key_until(fd, key, on_interrupt, -1, &timed_out);
+}
+
+bool terminal_key_within(int fd, uint32_t duration_ms) {
+  uint8_t key = 0;
+  bool timed_out = false;
+  read_key_until(fd, &key, nullptr, monotonic_ms() + duration_ms, &timed_out);
+  return !timed_out;
+}
+
 bool terminal_raw_begin(int fd) {
   // Input held raw for graphics mode stays as it is.
   return raw_wanted_fd != fd && make_raw(fd);
@@ -362,7 +439,8 @@ void terminal_leave_graphics_screen() {
   write_text(kLeaveAlternate);
 }
 
-void terminal_report_focus(bool reported) {
+void terminal_report_focus(bool reported, void (*hidden)()) {
+  focus_left = hidden;
   want_focus_reports = reported ? 1 : 0;
   if (reported) {
     if (terminal_output_fd() >= 0) apply_focus_reports();

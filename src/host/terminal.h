@@ -31,6 +31,9 @@ void terminal_hold_input(bool held);
 bool terminal_sort_input(std::string_view bytes, std::vector<std::string>* answers);
 // Forgets keys kept and any answer begun: input let go, or a test's new start.
 void reset_terminal_input();
+// A sequence begun in the input that has had no byte for kSequenceStall_ms is dropped, so that
+// the keys after it count; true when it was the Escape key.
+bool terminal_input_stalled();
 
 // While a picture decodes: reads the keys typed in the held input so far, keeps them for the
 // next wait, and tells whether the Escape key was among them.
@@ -39,8 +42,17 @@ bool terminal_escape_pressed();
 bool terminal_take_typed_ahead(uint8_t* key);
 
 // Reads one keystroke from fd, in raw mode without echo when it is a terminal; false at end of
-// input or on an error. A signal that interrupts the wait calls on_interrupt (may be null).
+// input or on an error. A signal that interrupts the wait calls on_interrupt (may be null), and
+// while a watch is set (terminal_watch_during_waits) it is called every interval_ms.
 bool terminal_read_key(int fd, uint8_t* key, void (*on_interrupt)());
+// Waits up to duration_ms for a keystroke on fd, as terminal_read_key reads one (from the held
+// input the terminal's answers and reports are sorted out: only a key counts); true when a key
+// came, which is taken, at end of input and on an error.
+bool terminal_key_within(int fd, uint32_t duration_ms);
+
+// Calls watch every interval_ms while a key is waited for (null: none); for what no signal or
+// input tells, such as tmux showing another window over the pane when it reports no focus.
+void terminal_watch_during_waits(void (*watch)(), int interval_ms);
 
 // Raw mode without echo on fd for a wait that polls it, left as at a signal; false when fd is
 // no terminal. Pending input stays readable.
@@ -58,8 +70,9 @@ void terminal_enter_graphics_screen();
 void terminal_leave_graphics_screen();
 
 // Asks the terminal (tmux) to say when it shows the program's window again, which then asks
-// for a redraw as a resize does; undone on every way out, as the alternate screen is.
-void terminal_report_focus(bool reported);
+// for a redraw as a resize does, and when it hides it, which calls hidden (may be null);
+// undone on every way out, as the alternate screen is.
+void terminal_report_focus(bool reported, void (*hidden)());
 
 // Undoes raw mode, focus reports, the alternate screen and the hidden cursor. Safe in a signal
 // handler and safe to call more than once.

@@ -165,3 +165,12 @@ bool scan_input_escape_waits(const InputScanner& scanner) {
   return scanner.state == State::kEscape || scanner.state == State::kKeyCode ||
          scanner.state == State::kStringEscape;
 }
+
+bool scan_input_in_sequence(const InputScanner& scanner) {
+  return scanner.state != State::kGround;
+}
+
+void scan_input_stall(InputScanner* scanner, ScannedInput* scanned) {
+  scan_input_pause(scanner, scanned);
+  end_sequence(scanner);
+}

@@ -33,3 +33,13 @@ void scan_input(InputScanner* scanner, std::string_view bytes, ScannedInput* sca
 void scan_input_pause(InputScanner* scanner, ScannedInput* scanned);
 // An ESC waits for what follows it to tell what it is.
 bool scan_input_escape_waits(const InputScanner& scanner);
+
+// A sequence begun that has had no byte for this long has stalled: longer than the bytes of one
+// key or one answer take to follow each other (the escape delay of terminal programs), so that
+// the next key after it counts.
+inline constexpr int kSequenceStall_ms = 500;
+// Whether a sequence is begun and not ended.
+bool scan_input_in_sequence(const InputScanner& scanner);
+// After a stall: a sequence begun is dropped (an ESC alone is the Escape key, as after a
+// pause), and the bytes that follow are read afresh.
+void scan_input_stall(InputScanner* scanner, ScannedInput* scanned);

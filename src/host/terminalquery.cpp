@@ -1,9 +1,13 @@
 #include "host/terminalquery.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -24,7 +28,15 @@ constexpr std::string_view kKittyQueryId = "i=31";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr std::string_view kTextAreaQuery = "\x1b[14t";
 constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";  // XTSMGRAPHICS, read
+constexpr std::string_view kNameQuery = "\x1b[>q";                // XTVERSION
+// XTGETTCAP for RGB and Tc (in hex), then a background colour set, read back with DECRQSS and
+// put back: a terminal that keeps 24-bit colour reads it back whole.
+constexpr std::string_view kTrueColorQuery =
+    "\x1bP+q524742;5463\x1b\\\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::size_t kMostNameLength = 64;
+constexpr std::string_view kRgbCapability = "524742";  // "RGB" in hex
+constexpr std::string_view kTcCapability = "5463";     // "Tc"
 constexpr std::string_view kSixelAttribute = "4";
 
 // The next field of text up to separator, which is taken off.
@@ -51,12 +63,36 @@ void take_kitty_answer(std::string_view body, TerminalAnswers* answers) {
   if (ours && body.substr(0, 2) == "OK") answers->kitty_images = true;
 }
 
+// A device control string's answer: ">|name" for the terminal's name, "1+r" and a capability
+// in hex (with "=value" after it) for a capability that it has, "1$r" and the setting for a
+// setting read back: the background set to 1, 2, 3 in 24-bit colour reads "48:2::1:2:3m" or
+// "48;2;1;2;3m" where it was kept so, "48;5;16m" where it was turned into one of 256.
+void take_device_control_answer(std::string_view body, TerminalAnswers* answers) {
+  if (body.starts_with(">|")) {
+    answers->name = body.substr(2, kMostNameLength);
+  } else if (body.starts_with("1+r")) {
+    body.remove_prefix(3);
+    std::string_view capabilities = take_field(&body, '=');
+    while (!capabilities.empty()) {
+      const std::string_view capability = take_field(&capabilities, ';');
+      if (capability == kRgbCapability || capability == kTcCapability) answers->true_color = true;
+    }
+  } else if (body.starts_with("1$r") && body.ends_with('m')) {
+    std::string setting(body.substr(3));
+    std::replace(setting.begin(), setting.end(), ':', ';');
+    if (setting.find("48;2;1;2;3m") != std::string::npos ||
+        setting.find("48;2;;1;2;3m") != std::string::npos) {
+      answers->true_color = true;
+    }
+  }
+}
+
 // The parameters and final byte of a control sequence.
 void take_control_answer(std::string_view parameters, char final_byte, TerminalAnswers* answers) {
   if (final_byte == 'c' && !parameters.empty() && parameters.front() == '?') {
     // The first number is the terminal's class; the attributes follow it.
     parameters.remove_prefix(1);
-    take_field(&parameters, ';');
+    answers->terminal_class = to_int(take_field(&parameters, ';'));
     while (!parameters.empty()) {
       if (take_field(&parameters, ';') == kSixelAttribute) answers->sixels = true;
     }
@@ -110,6 +146,8 @@ std::string terminal_query_text(TerminalQuestions questions) {
     text += kTextAreaQuery;
   }
   if (questions.sixel_geometry) text += kSixelGeometryQuery;
+  if (questions.name) text += kNameQuery;
+  if (questions.true_color) text += kTrueColorQuery;
   text += kDeviceAttributesQuery;
   return questions.through_tmux ? tmux_passthrough(text) : text;
 }
@@ -120,6 +158,8 @@ void take_terminal_answer(std::string_view answer, TerminalAnswers* answers) {
   const std::string_view body = answer.substr(2);
   if (kind == '_' && body.ends_with(kStringTerminator)) {
     take_kitty_answer(body.substr(0, body.size() - kStringTerminator.size()), answers);
+  } else if (kind == 'P' && body.ends_with(kStringTerminator)) {
+    take_device_control_answer(body.substr(0, body.size() - kStringTerminator.size()), answers);
   } else if (kind == '[') {
     take_control_answer(body.substr(0, body.size() - 1), body.back(), answers);
   }
@@ -163,4 +203,21 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions)
 
   if (raw_here) terminal_raw_end();
   return answers;
+}
+
+bool terminal_answers_without_term() {
+  if (!::isatty(STDIN_FILENO) || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return false;
+  const bool to_standard_output = ::isatty(STDOUT_FILENO) != 0;
+  const int out_fd =
+      to_standard_output ? STDOUT_FILENO : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (out_fd < 0) return false;
+  struct stat input {
+  }, output{};
+  const bool same = ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(out_fd, &output) == 0 &&
+                    input.st_rdev == output.st_rdev;
+  const bool answered =
+      same &&
+      ask_terminal(STDIN_FILENO, out_fd, TerminalQuestions{false, false, false}).attributes_seen;
+  if (!to_standard_output) ::close(out_fd);
+  return answered;
 }

@@ -1,6 +1,7 @@
 // Asking the terminal what it can show: the kitty graphics query, the size of a cell and of the
-// text area in pixels, the largest sixel image and Primary Device Attributes, sent together and
-// answered in that order.
+// text area in pixels, the largest sixel image, the terminal's name and version, whether it
+// shows 24-bit colour, and Primary Device Attributes, sent together in one write and answered
+// in that order.
 #pragma once
 
 #include <string>
@@ -10,12 +11,16 @@ struct TerminalAnswers {
   bool kitty_images = false;     // the kitty graphics query was answered OK
   bool sixels = false;           // Device Attributes list attribute 4
   bool attributes_seen = false;  // the Device Attributes answer, always the last, has arrived
+  int terminal_class = 0;        // the first number of that answer (65 for a VT525)
   int cell_width_px = 0;         // from the cell-size answer; 0 when there was none
   int cell_height_px = 0;
   int text_width_px = 0;  // the text area, from its answer (VTE gives this one only)
   int text_height_px = 0;
   int sixel_width_px = 0;  // the largest sixel image; 0 when not told
   int sixel_height_px = 0;
+  std::string name;         // XTVERSION's answer, such as "XTerm(379)"; empty when not told
+  bool true_color = false;  // 24-bit colour: the terminal named RGB or Tc among its
+                            // capabilities, or read a colour that it was set to back in full
 };
 
 struct TerminalQuestions {
@@ -24,6 +29,8 @@ struct TerminalQuestions {
                               // does not report its pixel size already
   bool sixel_geometry;        // xterm shows no sixel image larger than it says here
   bool through_tmux = false;  // asked of the terminal outside tmux, through its passthrough
+  bool name = false;          // the terminal's name and version (XTVERSION)
+  bool true_color = false;    // XTGETTCAP RGB and Tc, and a colour set and read back (DECRQSS)
 };
 
 // The bytes that ask the questions; Device Attributes always come last.
@@ -41,3 +48,9 @@ TerminalAnswers parse_terminal_answers(std::string_view received);
 // the next wait. Termination signals wait until the terminal's settings are back.
 inline constexpr int kTerminalQueryTimeout_ms = 1500;
 TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions);
+
+// With no TERM to go by (unset, empty or "dumb"): whether a terminal answers Device Attributes
+// all the same on standard input, where the screen's sequences would go too (standard output
+// or /dev/tty), within kTerminalQueryTimeout_ms. Nothing else is sent, so that a terminal that
+// is dumb indeed shows no more than the one question.
+bool terminal_answers_without_term();

@@ -60,8 +60,19 @@ int16_t system_open(const char* name) {
   return static_cast<int16_t>(fd);
 }
 
+// Input that can keep the program waiting: anything but a regular file.
+bool may_stall(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 int16_t system_read(int16_t handle, uint8_t* buffer, uint16_t count) {
   if (handle < 0) return kReadError;
+  // While a pipe stalls, the front end takes the user's events; the read itself comes only
+  // once there is something to read, so it gets what it would have got by waiting.
+  if (front_end->read_wait != nullptr && may_stall(handle) && !front_end->read_wait(handle)) {
+    return 0;
+  }
   ssize_t got;
   do {
     got = ::read(handle, buffer, count);

@@ -9,7 +9,6 @@
 #include "frontends/audio.h"
 #include "frontends/frontend.h"
 #include "frontends/frontendchoice.h"
-#include "frontends/problembox.h"
 #include "frontends/snapshot.h"
 #include "frontends/terminal/terminalpicture.h"
 #include "frontends/window.h"
@@ -18,6 +17,7 @@
 #include "host/settings.h"
 #include "host/standardinput.h"
 #include "host/terminal.h"
+#include "host/terminalquery.h"
 #include "machine/textscreen.h"
 #include "platform/console.h"
 #include "platform/video.h"
@@ -31,6 +31,29 @@ void keep_setting_errors(const std::string& errors) {
        start = end + 1, end = errors.find('\n', start)) {
     report_problem(errors.substr(start, end - start));
   }
+}
+
+// TERM unset or "dumb" where the picture would be drawn in the terminal: the terminal is asked
+// all the same, and one that answers is taken for what it says it is; one that does not is
+// told why there is no picture.
+bool terminal_answers_anyway(const char* const* envp) {
+  const DisplayChoice display = settings.display;
+  const char* x_display = lookup(envp, "DISPLAY");
+  const char* wayland_display = lookup(envp, "WAYLAND_DISPLAY");
+  const bool window_likely = (x_display != nullptr && *x_display != '\0') ||
+                             (wayland_display != nullptr && *wayland_display != '\0');
+  if (display == DisplayChoice::kNone || display == DisplayChoice::kWindow ||
+      (display == DisplayChoice::kAuto && window_likely)) {
+    return false;
+  }
+  if (terminal_answers_without_term()) return true;
+  if (::isatty(STDIN_FILENO)) {
+    const char* term = lookup(envp, "TERM");
+    report_problem(std::string("tavik: no picture: TERM is ") +
+                   (term == nullptr || *term == '\0' ? "unset" : "\"" + std::string(term) + "\"") +
+                   " and the terminal answered no question, so it was sent plain text only");
+  }
+  return false;
 }
 
 }  // namespace
@@ -52,7 +75,7 @@ void platform_start(const char* const* envp, const char* picture_name) {
   install_terminal_signal_handlers();
   on_fatal_signal(remove_snapshot_temporary);
   install_fatal_signal_handlers();
-  const bool sequences = terminal_takes_sequences(envp);
+  const bool sequences = terminal_takes_sequences(envp) || terminal_answers_anyway(envp);
   terminal_allow_sequences(sequences);
   console_on_screen = ::isatty(STDOUT_FILENO) != 0;
   console_plain_stream = !console_on_screen || !sequences;
@@ -69,5 +92,5 @@ void platform_finish() {
   console_finish_stream();
   const std::vector<std::string> problems = reported_problems();
   print_problems();
-  show_problems_box(problems);
+  show_problems_beside_window(problems);
 }

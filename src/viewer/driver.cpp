@@ -1,5 +1,6 @@
 #include "viewer/driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -113,14 +114,12 @@ int16_t tavik_main(int16_t argc, const char* const* argv) {
     print_usage();
     return 0;
   }
-  // gif_name holds 127 bytes; a longer name is refused rather than cut to another file's name.
-  if (std::strlen(argv[1]) >= kGifNameBytes) {
-    print_usage();
-    report_problem("tavik: the file name is longer than " + std::to_string(kGifNameBytes - 1) +
-                   " bytes");
-    return 0;
-  }
-  std::strcpy(gif_name.data(), argv[1]);
+  // A file manager passes whole paths, often longer than gif_name's 127 bytes: the screen
+  // shows the first 127, and the file is opened by the whole name.
+  gif_path = argv[1];
+  const std::size_t shown = std::min(gif_path.size(), kGifNameBytes - 1);
+  gif_path.copy(gif_name.data(), shown);
+  gif_name[shown] = '\0';
   VMode = 0;
   for (int16_t i = 2; i < argc; ++i) {
     const uint8_t flag = switch_flag(argv[i]);
@@ -132,7 +131,7 @@ int16_t tavik_main(int16_t argc, const char* const* argv) {
     VMode |= flag;
   }
   if (gif_name[0] != '\0') {
-    gif_file = file_open(gif_name.data(), kReadOnly);
+    gif_file = file_open(gif_path.c_str(), kReadOnly);
     if (gif_file == kOpenFailed) {
       print_could_not_open();
     } else {
@@ -147,7 +146,7 @@ int16_t tavik_main(int16_t argc, const char* const* argv) {
 
 void DisplayThePictures() {
   set_video_mode(kGraphicsMode);
-  gif_file = file_open(gif_name.data(), kReadOnly);
+  gif_file = file_open(gif_path.c_str(), kReadOnly);
   if (gif_file == kOpenFailed) {
     print_could_not_open();
   } else {

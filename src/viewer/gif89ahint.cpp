@@ -161,7 +161,7 @@ std::string advice_text(const ScannedWalk& walk, const Features& all, bool drawn
   if (!walk.problem.what.empty()) {
     return advice + ", which shows it as far as its damage: " + walk.problem.what;
   }
-  const std::string name(gif_name.data());
+  const std::string name = gif_path;
   if (!copies_exactly(walk) || picture_is_standard_input() || printable(name) != name) {
     return advice;
   }

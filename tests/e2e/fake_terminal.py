@@ -1,12 +1,13 @@
 """Plays a broken or hostile terminal to the viewer: runs TAVIK PICTURE on a pseudo-terminal
-and answers its questions with ANSWER (endless: the answer's start, then endless bytes of it),
-then checks that the viewer still draws the picture, that nothing it was sent ends its key
-wait, that its memory stays small, and that a q (after the string's terminator when the answer
-never ended) ends the wait and leaves the alternate screen.
+and answers its questions with ANSWER (endless: the answer's start, then endless bytes of it;
+unfinished: the answer's start and nothing more), then checks that the viewer still draws the
+picture, that nothing it was sent ends its key wait, that its memory stays small, and that a q
+(after the string's terminator when the answer was endless; a while after the stall when it was
+unfinished) ends the wait and leaves the alternate screen.
 
     fake_terminal.py TAVIK PICTURE ANSWER
 
-ANSWER is one of: endless, megabyte, laden. Prints "ok" or what is wrong."""
+ANSWER is one of: endless, unfinished, megabyte, laden. Prints "ok" or what is wrong."""
 import fcntl
 import os
 import pty
@@ -23,6 +24,8 @@ MEGABYTE = 1 << 20
 ANSWERS = {
     # A kitty answer that never ends, its payload without end.
     "endless": (b"\x1b_Gi=31;", b"OK" * 2048),
+    # A kitty answer that stops halfway and never ends.
+    "unfinished": (b"\x1b_Gi=31;O", None),
     # A Device Attributes answer of a megabyte, then a megabyte of a string.
     "megabyte": (b"\x1b[?" + b"4;" * (MEGABYTE // 2) + b"c\x1b_G" + b"A" * MEGABYTE + b"\x1b\\",
                  None),
@@ -102,7 +105,8 @@ memory_kb = peak_memory_kb()
 if memory_kb > MOST_MEMORY_KB:
     problems.append(f"the viewer grew to {memory_kb} kB")
 
-# The user's way out: the string ended (when it never did), then q.
+# The user's way out: the string ended (when it never stopped), then q; after a stalled answer
+# the q alone, the stall long past.
 send_left = b"\x1b\\" if endless else b""
 pump(0.5)
 send_left = b"q"

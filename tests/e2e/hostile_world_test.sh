@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The world around the decoder, with the real program in tmux: a hostile file name shown
 # escaped, never obeyed; a closed pipe on standard output, signals that end the program, Ctrl-Z
-# and fg, a start in the background; a named pipe as the file; Escape and keys typed while a picture decodes; a
-# terminal whose answers never end, are megabytes long or carry other escape sequences.
+# and fg, a start in the background; a named pipe as the file; Escape and keys typed while a
+# picture decodes; a terminal whose answers never end or stop halfway, are megabytes long or
+# carry other escape sequences; a terminal that calls itself dumb and answers nothing.
 set -u
 tavik="$1"
 samples="$2"
@@ -129,9 +130,15 @@ wait_until_finished "a key typed during the decoding did not end the wait"
 wait
 
 # A broken or hostile terminal, played by a pseudo-terminal's far end.
-for answer in endless megabyte laden; do
+for answer in endless unfinished megabyte laden; do
   result="$(/usr/bin/python3 "$here/fake_terminal.py" "$tavik" "$samples/bars.gif" "$answer")"
   [ "$result" = ok ] || fail "a terminal that answers $answer: $result"
+done
+
+# A terminal with TERM dumb or unset that answers nothing: asked once, told why, plain text.
+for term in dumb unset; do
+  result="$(/usr/bin/python3 "$here/silent_terminal.py" "$tavik" "$samples/bars.gif" "$term")"
+  [ "$result" = ok ] || fail "a silent terminal with TERM $term: $result"
 done
 
 finish

@@ -4,7 +4,8 @@
 # every size in the 16 display colours; the manual page is clean under groff's warnings; the
 # Debian package holds the program, the compressed manual page, the copyright file, the
 # changelog, the pictures that the installed README shows, the entry and the icons, declares
-# its dependencies, and lintian finds no error or warning in it.
+# its dependencies (zenity recommended, for the message box on Wayland), and lintian finds no
+# error or warning in it, nor the lack of any hardening.
 set -u
 build="$1"
 source_dir="$2"
@@ -93,6 +94,15 @@ else
   recommends="$(dpkg-deb --field "$deb" Recommends)"
   grep -q "libdecor-0-plugin-1-cairo" <<<"$recommends" ||
     fail "Recommends lacks libdecor's plugin, the title bar on Wayland: $recommends"
+  grep -q "zenity" <<<"$recommends" ||
+    fail "Recommends lacks zenity, the message box on Wayland: $recommends"
+  # The hardening that Debian's own packages get: lintian tells its lack only as information.
+  # The sanitizer build checks what the fortified functions check, and more, without them.
+  tags="hardening-no-relro,hardening-no-bindnow"
+  grep -q "^TAVIK_SANITIZE:BOOL=ON" "$build/CMakeCache.txt" || tags="$tags,hardening-no-fortify-functions"
+  hardening="$(lintian -I --tags "$tags" "$deb" 2>&1 |
+    grep -v "^running with root privileges is not recommended")"
+  [ -z "$hardening" ] || fail "lintian on hardening: $hardening"
   depends="$(dpkg-deb --field "$deb" Depends)"
   for library in libsdl2 libchafa libsixel libpng libc6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"

@@ -2,8 +2,9 @@
 # kitty, TAVIK_TERMINAL at auto: the viewer asks the terminal and draws a kitty image, which
 # shows the picture at 4:3, centred in every row and column, black around it in a white kitty,
 # in exactly the 16 display colours, also after the window is made wider and narrower; a key
-# ends the wait, no answer reaches the shell. kitty draws nothing under Xvfb without a window
-# manager, and needs Mesa's software renderer there.
+# ends the wait, no answer reaches the shell. With TERM unset, kitty is asked all the same and
+# shows its image. kitty draws nothing under Xvfb without a window manager, and needs Mesa's
+# software renderer there.
 set -u
 tavik="$1"
 samples="$2"
@@ -29,5 +30,17 @@ done
 grep -q $'\e_Ga=T,f=100,' "$work/recording.txt" || fail "no kitty PNG image reached the terminal"
 press_q_until_done windowactivate --sync "$window"
 grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "no closing banner"
+
+rm -f "$work/done" "$work/after.bin" "$work/recording.txt" "$work/size.txt"
+LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
+  -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
+  -o initial_window_width=100c -o initial_window_height=30c --class tavik-unset \
+  bash -c "$(inside_terminal "env -u TERM $viewer")" >"$work/kitty.log" 2>&1 &
+x_pids+=($!)
+window="$(find_window tavik-unset)"
+[ -n "$window" ] || { fail "TERM unset: kitty did not start: $(tail -3 "$work/kitty.log")"; finish; }
+wait_for_picture "$window" 0 0
+press_q_until_done windowactivate --sync "$window"
+grep -q $'\e_Ga=T,f=100,' "$work/recording.txt" || fail "TERM unset: no kitty image"
 
 finish

@@ -3,7 +3,9 @@
 # input /dev/null, output thrown away), under Xvfb with openbox: the window stays until a key
 # in it or its closing, a still picture and an animation alike; the desktop entry, launched by
 # GIO's launcher, shows a GIF89a animation until a key; the problems of a viewing are shown in
-# a message box titled with the file's name, and a clean viewing shows none.
+# a message box titled with the file's name, no wider than 640 pixels and in plain words, and
+# a clean viewing shows none; a problem after a picture was drawn leaves the picture beside the
+# box, one before shows no window; a viewer killed while its box is up takes the box with it.
 set -u
 tavik="$1"
 samples="$2"
@@ -99,39 +101,102 @@ if [ -z "$window" ]; then
   fail "desktop entry: no window appeared: $(cat "$work/gio.log")"
 else
   launched="$(timeout 5 xdotool getwindowpid "$window")"
-  [ "$(title_of "$window")" = "Tavik - $work/anim.gif" ] || fail "desktop entry: title $(title_of "$window")"
+  [ "$(title_of "$window")" = "anim.gif - Tavik" ] || fail "desktop entry: title $(title_of "$window")"
   views="$(views_of "$window")"
   [ "$views" -ge 3 ] || fail "desktop entry: $views distinct views while the animation plays"
   kill -0 "$launched" 2>/dev/null || fail "desktop entry: the viewer ended without a key"
   ends_by "desktop entry" key
 fi
 
-# problem_box NAME FILE LINE: the viewer started on FILE (a name inside $work) must end in a
-# message box titled "FILE - Tavik" that reads LINE; Return dismisses it and the viewer ends.
-problem_box() {
-  local name="$1" file="$2" line="$3" box="" found=""
-  (cd "$work" && exec setsid env TAVIK_AUDIO=none "$tavik" "$file" </dev/null >/dev/null 2>&1) &
-  launched=$!
+# Waits (10 s at most) for the focused window to be a dialog titled TITLE and prints its id.
+find_box() {
+  local box=""
   for _ in $(seq 100); do
     box="$(timeout 5 xdotool getactivewindow 2>/dev/null)"
-    [ -n "$box" ] && [ "$(title_of "$box")" = "$file - Tavik" ] && found=yes && break
+    [ -n "$box" ] && [ "$(title_of "$box")" = "$1" ] &&
+      timeout 5 xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q DIALOG && echo "$box" && return
     sleep 0.1
   done
-  if [ -z "$found" ]; then
-    fail "$name: no message box; the focused window: $(title_of "$box")"
+}
+
+# The text of the box BOX, read from its picture (it is drawn, not kept in a property).
+box_text() {
+  window_dump "$1" | convert xwd:- -resize 300% "$work/box.png"
+  tesseract "$work/box.png" - 2>/dev/null
+}
+
+# problem_box NAME FILE LINE [KEPT]: the viewer started on FILE (a path inside $work, or an
+# absolute one) must end in a message box titled "NAME-OF-FILE - Tavik" that reads LINE and
+# fits in 640 pixels across; with KEPT, the window stays beside it showing a picture (some
+# pixels not black), else no window shows at all. Return dismisses the box, the window goes
+# with it and the viewer ends.
+problem_box() {
+  local name="$1" file="$2" line="$3" kept="${4:-}" box="" text width windows
+  (cd "$work" && exec setsid env TAVIK_AUDIO=none "$tavik" "$file" </dev/null >/dev/null 2>&1) &
+  launched=$!
+  box="$(find_box "${file##*/} - Tavik")"
+  if [ -z "$box" ]; then
+    fail "$name: no message box; the focused window: $(title_of "$(xdotool getactivewindow)")"
     kill "$launched" 2>/dev/null
     return
   fi
-  # Its text is drawn, not kept in a property: read it from the window's picture.
-  window_dump "$box" | convert xwd:- -resize 300% "$work/$name-box.png"
-  tesseract "$work/$name-box.png" - 2>/dev/null | grep -qF "$line" ||
-    fail "$name: the box reads: $(tesseract "$work/$name-box.png" - 2>/dev/null)"
+  text="$(box_text "$box")"
+  grep -qF "$line" <<<"$(tr '\n' ' ' <<<"$text")" || fail "$name: the box reads: $text"
+  width="$(timeout 5 xwininfo -id "$box" | sed -n 's/^ *Width: *//p')"
+  [ "$width" -le 640 ] || fail "$name: the box is $width pixels wide"
+  windows="$(timeout 5 xdotool search --onlyvisible --class '^tavik$' 2>/dev/null)"
+  if [ -n "$kept" ]; then
+    if [ -z "$windows" ]; then
+      fail "$name: no window beside the box"
+    else
+      window_dump "$(head -1 <<<"$windows")" >"$work/kept.xwd"
+      [ "$(convert "xwd:$work/kept.xwd" -format '%[fx:maxima]' info:)" != 0 ] ||
+        fail "$name: the window beside the box shows nothing"
+    fi
+  else
+    [ -z "$windows" ] || fail "$name: a window showed beside the box, with nothing drawn"
+  fi
   timeout 10 xdotool key Return
   timeout 10 tail --pid="$launched" -f /dev/null || fail "$name: the viewer went on after the box"
+  [ -z "$(timeout 5 xdotool search --onlyvisible --class '^tavik$' 2>/dev/null)" ] ||
+    fail "$name: the window stayed after the box"
   kill "$launched" 2>/dev/null
 }
 problem_box missing missing.gif "tavik: missing.gif: No such file or directory"
 convert rose: "png:$work/photo.gif"
 problem_box png-named-gif photo.gif "tavik: photo.gif: not a GIF file"
+head -c 3000 "$samples/wizard.gif" >"$work/cut.gif"
+problem_box truncated cut.gif "tavik: cut.gif: the file ends" kept
+# A GIF89a still in a folder of 90 characters, opened without the desktop entry's setting: the
+# box says in plain words where the desktop shows it, and no shell command.
+folder="$work/$(printf 'long-folder-name-%.0s' $(seq 5))x"
+mkdir -p "$folder"
+convert rose: "$folder/still.gif"
+problem_box gif89a-still "$folder/still.gif" "Open with"
+grep -q "TAVIK_GIF89A\|convert" <<<"$(box_text "$box" 2>/dev/null)" && fail "gif89a-still: shell syntax in the box"
+
+# Killed while its box is up (TERM, or KILL), the viewer takes the box with it: no box stays on
+# the screen, and no process of it is left.
+for signal in TERM KILL; do
+  (cd "$work" && exec setsid env TAVIK_AUDIO=none "$tavik" cut.gif </dev/null >/dev/null 2>&1) &
+  launched=$!
+  box="$(find_box "cut.gif - Tavik")"
+  if [ -z "$box" ]; then
+    fail "killed by $signal: no message box came"
+    kill "$launched" 2>/dev/null
+    continue
+  fi
+  kill "-$signal" "$launched"
+  for _ in $(seq 50); do
+    timeout 5 xwininfo -id "$box" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  timeout 5 xwininfo -id "$box" >/dev/null 2>&1 && fail "killed by $signal: the box stayed on the screen"
+  left=""
+  for process in $(pgrep -f -- "$tavik cut.gif"); do
+    [ "$(awk '{print $3}' "/proc/$process/stat" 2>/dev/null)" = Z ] || left="$left $process"
+  done
+  [ -z "$left" ] || fail "killed by $signal: processes were left:$left"
+done
 
 finish

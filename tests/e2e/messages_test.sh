@@ -149,10 +149,13 @@ timeout 20 env SDL_VIDEODRIVER=dummy TAVIK_AUDIO=none "$tavik" "$work/good.gif" 
 printf 'k' | timeout 20 env SDL_VIDEODRIVER=dummy TAVIK_AUDIO=none "$tavik" "$work/good.gif" >/dev/null 2>&1 ||
   fail "a byte of standard input did not end the dummy display's wait"
 
-# SDL that cannot be loaded: one line says so, and the viewing goes on without a window or tones.
+# SDL that cannot be loaded, on a display with no X server behind it (where the program's own
+# window needs no SDL): one line says so, and the viewing goes on without a window or tones.
+free_display=9999
+while [ -e "/tmp/.X11-unix/X$free_display" ]; do free_display=$((free_display + 1)); done
 mkdir "$work/libraries"
 : >"$work/libraries/libSDL2-2.0.so.0"
-err="$(LD_LIBRARY_PATH="$work/libraries" DISPLAY=:0 TAVIK_AUDIO=auto "$tavik" "$work/good.gif" </dev/null 2>&1 >"$work/out.txt")" ||
+err="$(LD_LIBRARY_PATH="$work/libraries" DISPLAY=":$free_display" TAVIK_AUDIO=auto "$tavik" "$work/good.gif" </dev/null 2>&1 >"$work/out.txt")" ||
   fail "without SDL: exit status $?"
 [ "$err" = "tavik: could not load libSDL2-2.0.so.0 for the window and sound: $work/libraries/libSDL2-2.0.so.0: file too short" ] ||
   fail "without SDL: $err"

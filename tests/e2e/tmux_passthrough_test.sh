@@ -2,8 +2,9 @@
 # tmux 3.3 with allow-passthrough on, inside xterm set up for sixels and inside kitty,
 # TAVIK_TERMINAL at auto: the viewer asks the terminal outside through tmux and draws its
 # images wrapped for tmux, so the pane shows the picture at 4:3, centred, black around it, in
-# the 16 display colours; again after tmux shows the pane anew (with focus events on); a key
-# ends the wait, no answer reaches the shell.
+# the 16 display colours; again after tmux shows the pane anew (with focus events on in xterm,
+# with tmux's default of none in kitty); kitty's picture goes while another tmux window is in
+# front; a key ends the wait, no answer reaches the shell.
 set -u
 tavik="$1"
 samples="$2"
@@ -15,8 +16,21 @@ start_x
 start_window_manager
 tmux_socket="tavik-passthrough-$$"
 printf 'set -g allow-passthrough on\nset -g focus-events on\n' >"$work/tmux.conf"
+printf 'set -g allow-passthrough on\n' >"$work/tmux-no-focus.conf"
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
 inside_tmux="tmux -L $tmux_socket -f $work/tmux.conf new-session '$(inside_terminal "$viewer")'"
+
+# The pixels of a screenshot in the display's colours other than black, white and the greys.
+picture_pixels() {
+  /usr/bin/python3 -c '
+import sys
+from PIL import Image
+colours = {(0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+           (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85), (255, 85, 255),
+           (255, 255, 85)}
+print(sum(1 for pixel in Image.open(sys.argv[1]).convert("RGB").getdata() if pixel in colours))
+' "$1"
+}
 
 # check_terminal NAME CLASS BORDER TOLERANCE KEPT_ROWS IMAGE_START: the terminal just started.
 check_terminal() {
@@ -29,6 +43,11 @@ check_terminal() {
   # viewer draws the picture again.
   tmux -L "$tmux_socket" new-window 'sleep 30'
   sleep 1
+  if [ "$1" = kitty ]; then
+    screenshot "$window" "$work/hidden.png"
+    [ "$(picture_pixels "$work/hidden.png")" -lt 100 ] ||
+      fail "$1: the picture stays over the other tmux window"
+  fi
   tmux -L "$tmux_socket" select-window -t 0
   wait_for_picture "$window" "$3" "$4" 0 "$5"
   press_q_until_done windowactivate --sync "$window"
@@ -44,6 +63,7 @@ x_pids+=($!)
 check_terminal xterm xterm 2 1 1 'Pq'
 
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt" "$work/size.txt"
+inside_tmux="tmux -L $tmux_socket -f $work/tmux-no-focus.conf new-session '$(inside_terminal "$viewer")'"
 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
   -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
   -o initial_window_width=100c -o initial_window_height=30c --class tavik-test \

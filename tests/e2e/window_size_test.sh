@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The window fits the desktop's usable area with its decorations, the next whole multiple of
-# 640 by 480 down where the larger one would not. On X11: openbox on a 1280 by 980 screen,
-# where 1280 by 960 would leave no room for the frame. On Wayland: weston (its X11 back end,
-# inside Xvfb) with its panel on a 1280 by 1024 output, where the window with the title bar
-# that libdecor draws lies wholly below the panel, wherever weston places it. A key ends each.
+# The window fits the desktop's usable area with its decorations, the next step of 320 by 240
+# down where the larger one would not. On X11: openbox on a 1280 by 980 screen, where 1280 by
+# 960 would leave no room for the frame: 960 by 720, the framed window centred on the screen.
+# On Wayland: weston (its X11 back end, inside Xvfb) with its panel on a 1280 by 1024 output,
+# where the window with the title bar that libdecor draws lies wholly below the panel, wherever
+# weston places it. A key ends each.
 set -u
 tavik="$1"
 samples="$2"
@@ -29,13 +30,19 @@ else
     [ -n "$window" ] && geometry="$(timeout 5 xwininfo -id "$window" 2>/dev/null)" &&
       grep -q "Width:" <<<"$geometry" && break
   done
+  x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$geometry")"
   y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")"
   width="$(sed -n 's/^ *Width: *//p' <<<"$geometry")"
   height="$(sed -n 's/^ *Height: *//p' <<<"$geometry")"
-  read -r _ _ frame_top frame_bottom < <(timeout 5 xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  [ "${width}x${height}" = 640x480 ] || fail "x11: the window is ${width}x${height}"
+  read -r frame_left frame_right frame_top frame_bottom < <(timeout 5 xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  [ "${width}x${height}" = 960x720 ] || fail "x11: the window is ${width}x${height}"
   [ $((y - frame_top)) -ge 0 ] && [ $((y + height + frame_bottom)) -le 980 ] ||
     fail "x11: the framed window, rows $((y - frame_top)) to $((y + height + frame_bottom)), leaves the screen"
+  # Centred: as much room left of the frame as right of it, and above as below, within a pixel.
+  room_x=$(((x - frame_left) - (1280 - (x + width + frame_right))))
+  room_y=$(((y - frame_top) - (980 - (y + height + frame_bottom))))
+  [ "${room_x#-}" -le 1 ] && [ "${room_y#-}" -le 1 ] ||
+    fail "x11: the framed window at ($((x - frame_left)), $((y - frame_top))) is not centred"
   timeout 10 xdotool keydown --window "$window" space 2>/dev/null
   timeout 10 xdotool keyup space
   timeout 10 tail --pid="$pid" -f /dev/null || fail "x11: a key did not end the viewing"
@@ -94,7 +101,7 @@ if [ -z "${bottom:-}" ]; then
 else
   [ "$title" -ge 16 ] || fail "wayland: no title bar above the window ($title dark rows): is libdecor's plugin there?"
   [ $((top - title)) -ge "$panel" ] || fail "wayland: the title bar reaches under the panel: it starts at row $((top - title))"
-  [ $(((bottom - top) % 480)) -eq 0 ] ||
+  [ $(((bottom - top) % 240)) -eq 0 ] ||
     fail "wayland: the window is cut at the output's bottom: $((bottom - top)) rows of it show"
 fi
 timeout 10 xdotool mousemove 640 600

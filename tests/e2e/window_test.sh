@@ -3,7 +3,9 @@
 # snapshot, pixel centre by pixel centre, every window pixel inside an emulated pixel exactly
 # and the rest blends of the two it lies between; a key ends the wait, the window closes,
 # status 0.
-# UTF-8 names show as they are in both title properties, in a UTF-8 locale and in C.
+# The title is the file's own name, then " - Tavik"; UTF-8 names show as they are in both title
+# properties, in a UTF-8 locale and in C. A path of 320 bytes opens. A pipe that stalls does not
+# hold up Escape or the window's closing. A lost X server ends the viewing as a closed window.
 set -u
 tavik="$1"
 samples="$2"
@@ -30,7 +32,7 @@ check_window() {
     return
   fi
   title="$(timeout 5 xdotool getwindowname "$window")"
-  [ "$title" = "Tavik - $1" ] || fail "$name: title $title"
+  [ "$title" = "${1##*/} - Tavik" ] || fail "$name: title $title"
   local result=""
   for _ in $(seq 40); do  # until the picture is complete, 20 s at most
     screenshot "$window" "$work/$name-window.png" || continue
@@ -60,6 +62,12 @@ check_window() {
 
 check_window wizard-c "$samples/wizard.gif" -c
 check_window bars-plain "$samples/bars.gif"
+# A path of 320 bytes, as a file manager may pass one: it opens and shows, titled with its name.
+long="$work/$(printf 'folder-%.0s' $(seq 20))/$(printf 'deeper-%.0s' $(seq 20))/$(printf 'x%.0s' $(seq 13))"
+mkdir -p "$long"
+cp "$samples/bars.gif" "$long/bars.gif"
+[ "${#long}" -ge 300 ] || fail "the long path has only ${#long} bytes"
+check_window bars-plain "$long/bars.gif"
 
 # The title in both of X11's properties, read as a UTF-8 desktop reads them.
 title_property() {
@@ -90,9 +98,9 @@ control="$work/$(printf 'esc\033[31m.gif')"
 cp "$samples/rose.gif" "$unicode"
 cp "$samples/rose.gif" "$control"
 for locale in C.UTF-8 C; do
-  check_title "$locale" "$unicode" "Tavik - $unicode"
+  check_title "$locale" "$unicode" "${unicode##*/} - Tavik"
   # The escape is written out (xprop doubles the backslash of a UTF-8 string).
-  check_title "$locale" "$control" "Tavik - $work/esc\\\\\{1,2\}x1b\[31m\.gif"
+  check_title "$locale" "$control" "esc\\\\\{1,2\}x1b\[31m\.gif - Tavik"
 done
 
 # Ends a viewing from outside while it runs: ACTION is "destroy" (another program destroys
@@ -129,6 +137,54 @@ check_ended_from_outside destroyed-at-key-wait destroy "$samples/rose.gif"
 check_ended_from_outside destroyed-while-decoding destroy "$work/slow.gif" "$samples/wizard.gif"
 check_ended_from_outside escape-while-decoding escape "$work/slow.gif" "$samples/wizard.gif"
 
+# Waits until process PID has gone and prints how long that took in milliseconds, 5000 at most.
+gone_after_ms() {
+  local start now
+  start="$(date +%s%N)"
+  now="$start"
+  while kill -0 "$1" 2>/dev/null && [ "$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null)" != Z ]; do
+    now="$(date +%s%N)"
+    [ $(((now - start) / 1000000)) -ge 5000 ] && break
+    sleep 0.01
+  done
+  now="$(date +%s%N)"
+  echo $(((now - start) / 1000000))
+}
+
+# A pipe that stalls after the first 3,000 bytes of a picture: Escape in the window (HOW
+# "escape") or its closing by the window manager's protocol (HOW "close") ends the viewing
+# within half a second, the input still stalled.
+check_stalled_pipe() {
+  local name="$1" how="$2" window="" writer pid ms status=0
+  python3 "$here/slow_writer.py" "$work/slow.gif" "$samples/wizard.gif" 3000 30 &
+  writer=$!
+  TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$work/slow.gif" \
+    </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+  pid=$!
+  window="$(find_window --name "$viewer_title")"
+  if [ -z "$window" ]; then
+    fail "$name: no window appeared while the pipe stalled"
+  else
+    sleep 1
+    if [ "$how" = escape ]; then
+      timeout 10 xdotool keydown --window "$window" Escape 2>/dev/null
+      ms="$(gone_after_ms "$pid")"
+      timeout 10 xdotool keyup Escape 2>/dev/null
+    else
+      timeout 10 xdotool windowclose "$window" 2>/dev/null
+      ms="$(gone_after_ms "$pid")"
+    fi
+    [ "$ms" -le 500 ] || fail "$name: the viewing ended $ms ms after the $how"
+  fi
+  kill "$pid" "$writer" 2>/dev/null
+  wait "$pid" || status=$?
+  wait "$writer" 2>/dev/null
+  [ "$status" -eq 0 ] || fail "$name: exit status $status"
+  grep -q "G.I.F.- Graphics Interchange Format" "$work/$name.out" || fail "$name: no closing banner"
+}
+check_stalled_pipe escape-stalled escape
+check_stalled_pipe close-stalled close
+
 # Started from a terminal: keys typed there while the window is open neither echo nor reach
 # the shell afterwards, and the first one ends the wait as a key in the window does.
 start_in_pane 80 25 "DISPLAY=$DISPLAY TAVIK_DISPLAY=window TAVIK_AUDIO=none $tavik $samples/rose.gif; \
@@ -142,5 +198,23 @@ pane="$(tmux -L "$tmux_socket" capture-pane -p)"
 grep -q "typed-in-the-terminal" <<<"$pane" && fail "keys typed in the terminal were echoed or run: $pane"
 grep -q "left=\[\]" <<<"$pane" || fail "keys typed in the terminal reached the shell: $pane"
 [ -z "$(windows_named "$viewer_title")" ] || fail "terminal-started: the window stayed open"
+
+# The X server killed during the key wait, the viewer started from a terminal: the viewing
+# ends as a closed window's does, with its snapshot, the closing banner, the terminal as it was
+# (echo and line editing on) and exit status 0.
+start_x  # a server of its own, to be killed
+lost_x="${x_pids[-1]}"
+start_in_pane 80 25 "DISPLAY=$DISPLAY TAVIK_DISPLAY=window TAVIK_AUDIO=none \
+  TAVIK_SNAPSHOT=$work/lost.png $tavik $samples/rose.gif; echo \"status=\$?\"; stty -a"
+window="$(find_window --name "$viewer_title")"
+[ -n "$window" ] || fail "X server lost: no window appeared"
+sleep 1  # into the key wait
+kill "$lost_x"
+wait_until_finished "X server lost: the viewer did not end"
+pane="$(tmux -L "$tmux_socket" capture-pane -p -J -S -40)"
+grep -q "status=0" <<<"$pane" || fail "X server lost: not status 0: $pane"
+grep -Eq "(^| )-(echo|icanon)( |$)" <<<"$pane" && fail "X server lost: the terminal was left raw: $pane"
+grep -q "G.I.F.- Graphics Interchange Format" <<<"$pane" || fail "X server lost: no closing banner: $pane"
+[ -s "$work/lost.png" ] || fail "X server lost: no snapshot"
 
 finish

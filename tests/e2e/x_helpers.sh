@@ -81,7 +81,7 @@ screenshot() {
 
 # The titles of the viewer's windows, as a pattern for find_window --name and windows_named.
 # shellcheck disable=SC2034  # used by the tests that source this file
-viewer_title='^Tavik - '
+viewer_title=' - Tavik$'
 
 # windows_named PATTERN: the ids of the windows whose title matches PATTERN, mapped or not, now.
 windows_named() {

@@ -4,9 +4,12 @@
 # at 4:3, centred in the whole cell area and black around it, in the 16 display colours, also
 # after the window is made wider and narrower; a key ends the wait, no answer reaches the shell.
 # Also in a window larger than xterm takes sixel images (1,000 pixels a side), and over a slow
-# link (100 ms each way), whose answers come long after the questions. Plain xterm told that it
-# is kitty (TERM=xterm-kitty) answers only Device Attributes: no kitty image is sent to it.
-# mlterm, which shows sixels too, the same way.
+# link (100 ms each way), whose answers come long after the questions. The last picture is
+# cleared before the alternate screen is left. Plain xterm told that it is kitty
+# (TERM=xterm-kitty) answers only Device Attributes: no kitty image is sent to it. Plain xterm
+# as it comes (TERM=xterm, which says nothing of 24-bit colour) reads a colour back whole: its
+# symbols come in true colour, and never as sextants, which it cannot draw. mlterm, which shows
+# sixels too, the same way as xterm.
 set -u
 tavik="$1"
 samples="$2"
@@ -49,6 +52,13 @@ run_in_xterm() {
   timeout 5 xdotool mousemove 100 100  # no window manager: the key goes where the pointer is
   press_q_until_done
   grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "$1: no closing banner"
+  /usr/bin/python3 -c '
+import re, sys
+data = open(sys.argv[1], "rb").read()
+last_image = max(m.end() for m in re.finditer(rb"\x1bP[0-9;]*q", data))
+leaving = data.find(b"\x1b[?1049l", last_image)
+sys.exit(0 if leaving > 0 and b"\x1b[2J" in data[last_image:leaving] else 1)
+' "$work/recording.txt" || fail "$1: the last sixel image is left on the alternate screen"
   # Gone before the next starts, so that its window is not taken for the next one's.
   for _ in $(seq 50); do
     kill -0 "$xterm_pid" 2>/dev/null || break
@@ -79,6 +89,21 @@ grep -q $'\e\[38;2;' "$work/recording.txt" || fail "wrong TERM: no symbols in tr
 timeout 5 xdotool mousemove 100 100
 press_q_until_done
 grep -q $'\e_Ga=T' "$work/recording.txt" && fail "wrong TERM: a kitty image was sent to xterm"
+LC_ALL=C grep -q $'\xf0\x9f\xac' "$work/recording.txt" && fail "wrong TERM: sextants were sent to xterm"
+
+rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
+xterm -geometry 100x30+0+0 -e "$(inside_terminal "env TERM=xterm $viewer")" \
+  >"$work/xterm.log" 2>&1 &
+x_pids+=($!)
+[ -n "$(find_window xterm)" ] || fail "plain xterm: xterm did not start"
+for _ in $(seq 100); do
+  grep -q $'\e\[48;2;' "$work/recording.txt" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q $'\e\[48;2;' "$work/recording.txt" || fail "plain xterm: no symbols in true colour drawn"
+timeout 5 xdotool mousemove 100 100
+press_q_until_done
+LC_ALL=C grep -q $'\xf0\x9f\xac' "$work/recording.txt" && fail "plain xterm: sextants were sent to xterm"
 
 # A mode named in TAVIK_TERMINAL is used without asking anything.
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt"

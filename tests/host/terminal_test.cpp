@@ -1,6 +1,8 @@
 #include "host/terminal.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +64,30 @@ TEST(TerminalInput, EndlessInputKeepsAFewKeysAtMost) {
   const std::string letters(100'000, 'a');
   EXPECT_FALSE(terminal_sort_input(letters, nullptr));
   EXPECT_LE(typed_ahead().size(), 64u);
+  reset_terminal_input();
+}
+
+// An animation's pause on the held input: tmux's focus reports and late answers are no keys
+// and leave the pause to its end; a key ends it.
+TEST(TerminalInput, APauseOnTheHeldInputEndsAtAKeyOnly) {
+  reset_terminal_input();
+  int terminal_side = -1, program_side = -1;
+  ASSERT_EQ(::openpty(&terminal_side, &program_side, nullptr, nullptr, nullptr), 0);
+  const int saved_input = ::dup(STDIN_FILENO);
+  ASSERT_EQ(::dup2(program_side, STDIN_FILENO), STDIN_FILENO);
+  terminal_hold_input(true);
+  const std::string reports = "\x1b[O\x1b[I\x1b[?62;4c";
+  ASSERT_EQ(::write(terminal_side, reports.data(), reports.size()),
+            static_cast<ssize_t>(reports.size()));
+  EXPECT_FALSE(terminal_key_within(STDIN_FILENO, 200));
+  ASSERT_EQ(::write(terminal_side, "q", 1), 1);
+  EXPECT_TRUE(terminal_key_within(STDIN_FILENO, 2000));
+  EXPECT_FALSE(terminal_key_within(STDIN_FILENO, 50));
+  terminal_hold_input(false);
+  ::dup2(saved_input, STDIN_FILENO);
+  ::close(saved_input);
+  ::close(terminal_side);
+  ::close(program_side);
   reset_terminal_input();
 }
 

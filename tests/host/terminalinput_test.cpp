@@ -58,6 +58,33 @@ TEST(TerminalInputScanner, TheEscapeKeyIsAnEscapeThatNothingFollowsAtOnce) {
   }
 }
 
+// An answer that stops halfway and stalls: dropped, so that the key after it counts; the
+// answer's bytes never become keys. An ESC alone, even inside a string, is the Escape key.
+TEST(TerminalInputScanner, AStalledSequenceIsDroppedAndTheNextKeyCounts) {
+  const struct {
+    const char* what;
+    std::string begun;
+    bool escape_key;
+  } cases[] = {
+      {"a kitty answer, a key typed into it", "\x1b_Gi=31;Oq", false},
+      {"a control sequence", "\x1b[?62;4", false},
+      {"an escape inside a string", "\x1b_Gi=31;OK\x1b", true},
+      {"an ESC alone", "\x1b", true},
+  };
+  for (const auto& c : cases) {
+    InputScanner scanner;
+    ScannedInput scanned;
+    scan_input(&scanner, c.begun, &scanned);
+    EXPECT_TRUE(scan_input_in_sequence(scanner)) << c.what;
+    scan_input_stall(&scanner, &scanned);
+    EXPECT_FALSE(scan_input_in_sequence(scanner)) << c.what;
+    scan_input(&scanner, "q", &scanned);
+    EXPECT_EQ(scanned.keys, "q") << c.what;
+    EXPECT_TRUE(scanned.answers.empty()) << c.what;
+    EXPECT_EQ(scanned.escape_key, c.escape_key) << c.what;
+  }
+}
+
 TEST(TerminalInputScanner, HostileAnswersAreNeitherKeysNorKeptWhole) {
   const std::string megabyte_answer = "\x1b[?" + std::string(1 << 20, '1') + "c";
   const std::string megabyte_string = "\x1b_G" + std::string(1 << 20, 'A') + "\x1b\\";

@@ -78,6 +78,44 @@ TEST(TerminalQuery, TheTextAreaIsReadBesideTheCell) {
   }
 }
 
+// As kitty 0.26, xterm 379, mlterm 3.9 and VTE 0.70 answered XTVERSION, XTGETTCAP RGB;Tc and
+// the background of 1, 2, 3 read back.
+TEST(TerminalQuery, TheNameAndTrueColourAreReadFromTheirAnswers) {
+  const struct {
+    const char* name;
+    std::string received;
+    std::string terminal_name;
+    bool true_color;
+    int terminal_class;
+  } cases[] = {
+      {"kitty",
+       "\x1bP>|kitty(0.26.5)\x1b\\\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\\x1bP1$r48:2:1:2:3m\x1b\\"
+       "\x1b[?62;c",
+       "kitty(0.26.5)", true, 62},
+      {"xterm", "\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15c",
+       "XTerm(379)", true, 64},
+      {"mlterm, 256 colours", "\x1bP0+r\x1b\\\x1bP1$r0;48;5;16m\x1b\\\x1b[?63;1;2;4c", "", false,
+       63},
+      {"VTE, nothing told", "\x1bP0$r\x1b\\\x1b[?65;1;9c", "", false, 65},
+      {"a terminal with RGB", "\x1bP1+r524742=38\x1b\\\x1b[?1;2c", "", true, 1},
+      {"a terminal with Tc", "\x1bP1+r5463\x1b\\\x1b[?1;2c", "", true, 1},
+      {"another colour read back", "\x1bP1$r48;2;1;2;4m\x1b\\\x1b[?1;2c", "", false, 1},
+      {"a setting that failed", "\x1bP0$r48:2::1:2:3m\x1b\\\x1b[?1;2c", "", false, 1},
+      {"a name cut short", std::string("\x1bP>|") + std::string(300, 'x') + "\x1b\\\x1b[?1c", "",
+       false, 1},
+  };
+  for (const auto& c : cases) {
+    const TerminalAnswers answers = parse_terminal_answers(c.received);
+    EXPECT_EQ(answers.name, c.terminal_name) << c.name;
+    EXPECT_EQ(answers.true_color, c.true_color) << c.name;
+    EXPECT_EQ(answers.terminal_class, c.terminal_class) << c.name;
+    EXPECT_TRUE(answers.attributes_seen) << c.name;
+  }
+  // Far more than a name: kept to its first 64 characters.
+  EXPECT_EQ(parse_terminal_answers("\x1bP>|" + std::string(100, 'n') + "\x1b\\").name,
+            std::string(64, 'n'));
+}
+
 TEST(TerminalQuery, AnAnswerCutShortIsNotTakenUntilItIsWhole) {
   for (const std::string& full :
        {std::string(kKittyAnswers), std::string(kXtermGeometry) + kXtermAnswer}) {
@@ -100,6 +138,9 @@ TEST(TerminalQuery, DeviceAttributesAreAskedLastAndOnlyWhatIsAllowed) {
   EXPECT_EQ(terminal_query_text({false, true, false}), "\x1b[16t\x1b[14t\x1b[c");
   EXPECT_EQ(terminal_query_text({true, true, true}),
             "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[?2;1;0S\x1b[c");
+  // The name, then the colour capabilities and a colour set, read back and put back.
+  EXPECT_EQ(terminal_query_text({false, false, false, false, true, true}),
+            "\x1b[>q\x1bP+q524742;5463\x1b\\\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1b[c");
   // Through tmux's passthrough, every ESC doubled.
   EXPECT_EQ(terminal_query_text({false, true, false, true}),
             "\x1bPtmux;\x1b\x1b[16t\x1b\x1b[14t\x1b\x1b[c\x1b\\");

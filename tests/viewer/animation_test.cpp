@@ -303,6 +303,22 @@ TEST(Animation, EveryPauseTheKeyWaitAndTheEndShowTheCompleteScreen) {
                                   kViewingEndMoment}));
 }
 
+// A front end that takes 150 ms to show each image of 100 ms falls behind: an image that is
+// complete only when its time is already over comes as a late pause, which the front end may
+// leave unshown; the first never does. This one shows every image, so the walk falls a whole
+// delay behind and starts its times again from there.
+TEST(Animation, AnImageWhoseTimeIsOverWhenCompleteIsALatePause) {
+  reset_program();
+  recorded_show_ms = 150;
+  settings.gif89a = Gif89aChoice::kShow;
+  add_file("anim.gif", encode_gif(animation({timed(0, 10), timed(8, 10), timed(16, 10),
+                                             timed(24, 10), timed(32, 10)})));
+  run_tavik({"anim.gif"});
+  EXPECT_EQ(recorded_complete_screens,
+            (std::vector<uint8_t>{kPauseMoment, kPauseMoment, kLatePauseMoment, kPauseMoment,
+                                  kPauseMoment, kKeyWaitMoment, kViewingEndMoment}));
+}
+
 TEST(Animation, AKeyDuringADelayEndsTheAnimationWithTheBeepAndNoSecondKey) {
   const std::vector<uint8_t> bytes =
       encode_gif(animation({timed(0, 5), timed(8, 5), timed(16, 5)}));

@@ -93,17 +93,22 @@ TEST_F(ProgramDriver, EmptyFileNameTriesNoOpen) {
   expect_closing_banner();
 }
 
-TEST_F(ProgramDriver, NameLongerThanTheBufferIsRefusedWithUsage) {
-  const std::string long_name(128, 'a');
-  add_file(long_name, kHeaderAndTrailer);
-  run_tavik({long_name});
-  expect_usage_only();
+// The screen shows the first 127 bytes of a longer name; the file is the one the whole name
+// names, never another that shares those bytes.
+TEST_F(ProgramDriver, NameLongerThanTheBufferOpensByItsWholeName) {
+  const std::string prefix = "/" + std::string(200, 'd') + "/" + std::string(100, 'n');
+  add_file(prefix + "-other.gif", {'G', 'I', 'F', '8', '9', 'a'});
+  add_file(prefix + ".gif", kHeaderAndTrailer);
+  run_tavik({prefix + ".gif"});
+  EXPECT_EQ(recorded_events_starting("mode").size(), 2u);
+  EXPECT_EQ(recorded_events_starting("key").size(), 1u) << "the header and trailer were read";
+  EXPECT_EQ(std::string(gif_name.data()), prefix.substr(0, 127));
 
   reset_program();
-  const std::string longest(127, 'a');
-  add_file(longest, kHeaderAndTrailer);
-  run_tavik({longest});
-  EXPECT_EQ(recorded_events_starting("mode").size(), 2u) << "127 characters fit";
+  run_tavik({prefix + "-missing.gif"});
+  const auto texts = recorded_events_starting("text could not open");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "text could not open " + prefix.substr(0, 127) + "\n");
 }
 
 struct SwitchCase {

@@ -202,6 +202,19 @@ INSTANTIATE_TEST_SUITE_P(Files, Gif89aHints, ::testing::ValuesIn(hint_cases()),
                            return std::string(param_info.param.name);
                          });
 
+// A file manager passes whole paths: the copy is of the whole path, beside it, not of the
+// 127 bytes that the screen shows of it.
+TEST(Gif89aHint, TheCopyNamesTheWholePath) {
+  const std::string folder = "/" + std::string(150, 'd') + "/";
+  reset_program();
+  add_file(folder + "pic.gif", encode_gif(gif89a_file({image_at(0)})));
+  run_tavik({folder + "pic.gif"});
+  ASSERT_EQ(reported_problems().size(), 1u);
+  const std::string line = reported_problems()[0];
+  EXPECT_NE(line.find("convert '" + folder + "pic.gif'"), std::string::npos) << line;
+  EXPECT_NE(line.find("ln \"$t\" '" + folder + "pic-gif87.gif'"), std::string::npos) << line;
+}
+
 // The damage told in the hint is what showing the file reports, word for word; a file that
 // showing would draw nothing of leaves the shown screen black, and one drawn whole after the
 // refusal shows as it does shown. The damaged and hostile tables, with the GIF89a signature.

@@ -1,13 +1,18 @@
 #include "frontends/terminal/symbolpicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <span>
 
 namespace {
 
 constexpr int kParts = kSymbolGridColumns * kSymbolGridRows;
 constexpr uint8_t kBlack = 0;
+// The blank, the full block, the halves and the quadrants come first in the table of symbols.
+constexpr std::size_t kQuadrantSymbols = 16;
 
 struct Symbol {
   SymbolMask mask;
@@ -127,9 +132,16 @@ void append_color(std::string* text, bool foreground, uint8_t color, PictureColo
   *text += sequence;
 }
 
+std::span<const Symbol> symbols_of(SymbolSet set) {
+  const std::vector<Symbol>& all = symbols();
+  return set == SymbolSet::kSextants ? std::span<const Symbol>(all)
+                                     : std::span<const Symbol>(all).first(kQuadrantSymbols);
+}
+
 // The symbol and its two colours that show a cell best: the least distance between each pixel's
 // colour and the colour that its part shows.
-SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts) {
+SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts,
+                     std::span<const Symbol> set) {
   uint16_t present = 0;
   for (const auto& part : counts) {
     for (std::size_t color = 0; color < 16; ++color) {
@@ -159,8 +171,8 @@ SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts)
     if ((present >> foreground & 1) == 0) continue;
     for (uint8_t background = 0; background < foreground; ++background) {
       if ((present >> background & 1) == 0) continue;
-      // Every mask's complement is in the table too, so one order of the pair is enough.
-      for (const Symbol& symbol : symbols()) {
+      // Every mask's complement is in the set too, so one order of the pair is enough.
+      for (const Symbol& symbol : set) {
         int64_t total = 0;
         for (std::size_t part = 0; part < kParts; ++part) {
           total += (symbol.mask >> part & 1) != 0 ? cost[foreground][part] : cost[background][part];
@@ -203,16 +215,48 @@ std::string_view symbol_text(SymbolMask mask) {
   return " ";
 }
 
-const std::vector<SymbolMask>& symbol_masks() {
-  static const std::vector<SymbolMask> masks = [] {
-    std::vector<SymbolMask> made;
-    for (const Symbol& symbol : symbols()) made.push_back(symbol.mask);
+const std::vector<SymbolMask>& symbol_masks(SymbolSet set) {
+  static const std::array<std::vector<SymbolMask>, 2> masks = [] {
+    std::array<std::vector<SymbolMask>, 2> made;
+    for (const SymbolSet each : {SymbolSet::kQuadrants, SymbolSet::kSextants}) {
+      for (const Symbol& symbol : symbols_of(each)) {
+        made[static_cast<std::size_t>(each)].push_back(symbol.mask);
+      }
+    }
     return made;
   }();
-  return masks;
+  return masks[static_cast<std::size_t>(set)];
 }
 
-std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows) {
+SymbolArea symbol_area(int area_columns, int area_rows, int cell_width_px, int cell_height_px) {
+  area_columns = std::max(area_columns, 1);
+  area_rows = std::max(area_rows, 1);
+  cell_width_px = std::max(cell_width_px, 1);
+  cell_height_px = std::max(cell_height_px, 1);
+  // How far columns by rows is from 4:3, as a share.
+  auto error = [&](int columns, int rows) {
+    return std::abs(double(columns) * cell_width_px * 3 / (double(rows) * cell_height_px * 4) - 1);
+  };
+  SymbolArea nearest{1, 1};
+  double nearest_error = error(1, 1);
+  // From the widest picture down: the rows nearest to 4:3 for each width.
+  for (int columns = area_columns; columns >= 1; --columns) {
+    const int64_t exact_rows_x4 = int64_t{columns} * cell_width_px * 3;  // rows * height * 4
+    const int rows = std::max(1, static_cast<int>((exact_rows_x4 + int64_t{cell_height_px} * 2) /
+                                                  (int64_t{cell_height_px} * 4)));
+    if (rows > area_rows) continue;
+    const double shape_error = error(columns, rows);
+    if (shape_error <= kSymbolShapeTolerance) return {columns, rows};
+    if (shape_error < nearest_error) {
+      nearest_error = shape_error;
+      nearest = {columns, rows};
+    }
+  }
+  return nearest;
+}
+
+std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows,
+                                     SymbolSet set) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
   // The screen pixels under each part: those it overlaps, at least one.
@@ -241,7 +285,7 @@ std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, in
           }
         }
       }
-      cells.push_back(best_cell(counts));
+      cells.push_back(best_cell(counts, symbols_of(set)));
     }
   }
   return cells;

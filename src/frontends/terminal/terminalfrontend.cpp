@@ -34,9 +34,14 @@ void terminal_progress() {
 }
 
 // At the end of the viewing the alternate screen is left at once: nothing drawn then would be
-// seen, so only key waits and pauses draw.
+// seen, so only key waits and pauses draw; an image already due to give way waits for the next.
 void terminal_screen_complete(uint8_t moment) {
-  if (showing_picture && moment != kViewingEndMoment) terminal_picture_draw_complete();
+  if (!showing_picture) return;
+  if (moment == kLatePauseMoment) {
+    terminal_picture_draw_late();
+  } else if (moment != kViewingEndMoment) {
+    terminal_picture_draw_complete();
+  }
 }
 
 // At a key wait on the picture, a resize redraws it to the new size.

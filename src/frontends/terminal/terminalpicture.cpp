@@ -1,5 +1,6 @@
 #include "frontends/terminal/terminalpicture.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -24,6 +25,7 @@
 #include "host/multiplexer.h"
 #include "host/problems.h"
 #include "host/terminal.h"
+#include "host/terminalwindow.h"
 
 namespace {
 
@@ -35,11 +37,21 @@ constexpr int kMostSymbolColumns = kShownWidth;
 constexpr int kMostSymbolRows = kShownHeight;
 // Images beyond this many device pixels a side are drawn this large, centred.
 constexpr int kMostImagePixels = 4096;
-// The cell size assumed when the terminal tells none.
+// The cell size assumed when the terminal tells none and its window cannot be found.
 constexpr int kAssumedCellWidth_px = 10;
 constexpr int kAssumedCellHeight_px = 20;
+// The cells of terminals that tell no size of theirs, as they start (their own default font).
+struct KnownCells {
+  std::string_view program;
+  int width_px, height_px;
+};
+constexpr KnownCells kKnownCells[] = {
+    {"qterminal", 10, 21},  // as measured with Debian 12's default fonts
+};
 // Redraws replace the image under this id.
 constexpr uint32_t kKittyImageId = 0x74617669;  // "tavi"
+// The terminal's own colours back, then every cell blank, the images in them with them.
+constexpr std::string_view kClearAll = "\x1b[0m\x1b[2J";
 
 struct CellSize {
   int columns, rows;  // the terminal in cells
@@ -64,6 +76,9 @@ struct PictureState {
   bool passthrough = false;         // inside tmux, which passes images on to the terminal outside
   bool focus_reported = false;      // tmux tells when the pane is shown again
   int pane_top = 0, pane_left = 0;  // the pane on the terminal outside tmux
+  bool complete_shown = false;      // a complete screen has been drawn since the start
+  int guessed_cell_width_px = kAssumedCellWidth_px;  // where nothing tells the cell size
+  int guessed_cell_height_px = kAssumedCellHeight_px;
 };
 
 PictureState state;
@@ -82,7 +97,7 @@ bool window_size(winsize* ws) {
 }
 
 CellSize terminal_size() {
-  CellSize size{80, 24, kAssumedCellWidth_px, kAssumedCellHeight_px};
+  CellSize size{80, 24, state.guessed_cell_width_px, state.guessed_cell_height_px};
   if (state.answers.cell_width_px > 0) {
     size.cell_width_px = state.answers.cell_width_px;
     size.cell_height_px = state.answers.cell_height_px;
@@ -140,26 +155,42 @@ void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   }
 }
 
+// Where neither the terminal nor the window size tells the cell size: the terminal's known
+// default, else its X window over its cells, else the assumed cell.
+void guess_cell_size(const char* const* envp) {
+  state.guessed_cell_width_px = kAssumedCellWidth_px;
+  state.guessed_cell_height_px = kAssumedCellHeight_px;
+  winsize ws{};
+  const bool window_known = window_size(&ws);
+  if (state.answers.cell_width_px > 0 || (window_known && ws.ws_xpixel > 0 && ws.ws_ypixel > 0)) {
+    return;
+  }
+  const std::string program = terminal_program_name();
+  for (const KnownCells& known : kKnownCells) {
+    if (program == known.program) {
+      state.guessed_cell_width_px = known.width_px;
+      state.guessed_cell_height_px = known.height_px;
+      return;
+    }
+  }
+  int width_px = 0, height_px = 0;
+  if (window_known && !inside_multiplexer(envp) &&
+      terminal_window_size(envp, &width_px, &height_px) && width_px >= ws.ws_col &&
+      height_px >= ws.ws_row) {
+    state.guessed_cell_width_px = width_px / ws.ws_col;
+    state.guessed_cell_height_px = height_px / ws.ws_row;
+  }
+}
+
 // The picture as large as fits the cells at 4:3, centred, the rest black. Without libchafa the
 // colours are the terminal's own 16.
 void draw_symbols(const CellSize& size) {
   const int area_columns = std::min(size.columns, kMostSymbolColumns);
   const int area_rows = std::min(size.rows, kMostSymbolRows);
-  // 4:3 in pixels: columns * cell width * 3 = rows * cell height * 4.
-  int columns = area_columns;
-  int rows = static_cast<int>(
-      (int64_t{columns} * size.cell_width_px * 3 + int64_t{size.cell_height_px} * 2) /
-      (int64_t{size.cell_height_px} * 4));
-  if (rows > area_rows) {
-    rows = area_rows;
-    columns = static_cast<int>(
-        (int64_t{rows} * size.cell_height_px * 4 + int64_t{size.cell_width_px} * 3 / 2) /
-        (int64_t{size.cell_width_px} * 3));
-    columns = std::min(columns, area_columns);
-  }
-  rows = std::max(rows, 1);
-  columns = std::max(columns, 1);
-  const std::vector<SymbolCell> cells = symbol_cells(screen_colors(), columns, rows);
+  const auto [columns, rows] =
+      symbol_area(area_columns, area_rows, size.cell_width_px, size.cell_height_px);
+  const std::vector<SymbolCell> cells =
+      symbol_cells(screen_colors(), columns, rows, state.mode.symbols);
   const std::string text =
       symbol_picture_text(cells, columns, rows, area_columns, area_rows, state.mode.colors);
   terminal_write(text.data(), text.size());
@@ -215,6 +246,12 @@ void clear_to_black(const CellSize& size) {
   terminal_write(text.data(), text.size());
 }
 
+void delete_kitty_image() {
+  std::string deletion = kitty_delete_sequence(kKittyImageId);
+  if (state.passthrough) deletion = tmux_passthrough(deletion);
+  terminal_write(deletion.data(), deletion.size());
+}
+
 // After a resize: the terminal is asked again, as at the start, how large a sixel image it
 // takes; a terminal that does not say keeps the limit it had.
 void ask_sixel_geometry_again() {
@@ -226,6 +263,11 @@ void ask_sixel_geometry_again() {
     state.answers.sixel_height_px = answers.sixel_height_px;
   }
   if (!answers.attributes_seen) state.answers_may_come_late = true;
+}
+
+bool screen_is_black() {
+  const ScreenColors& colors = screen_colors();
+  return std::all_of(colors.begin(), colors.end(), [](uint8_t color) { return color == 0; });
 }
 
 void draw_if_changed() {
@@ -252,9 +294,11 @@ void draw_if_changed() {
   resized = 0;
   if (state.mode.kind == PictureKind::kSymbols) {
     draw_symbols(size);
-  } else {
+  } else if (state.drawn.valid || !screen_is_black()) {
     draw_image(size);
   }
+  // else: the screen just switched on is the black of the cells filled above; no image is
+  // needed for it, and the first image sent is the picture's.
   remember_shown_screen(&state.drawn);
   state.drawn_size = size;
   state.next_draw_ns = next_redraw_ns(started_ns, monotonic_ns());
@@ -275,10 +319,24 @@ bool inside_tmux(const char* const* envp) {
 
 bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
                    TerminalQuestions* questions) {
-  if (std::string_view(environment_value(envp, "TERM")) == "dumb") return false;
   const bool outside = !inside_multiplexer(envp) || passthrough;
-  *questions = {outside, outside && !pixel_size_known, outside, passthrough};
+  *questions = {outside, outside && !pixel_size_known, outside, passthrough, outside, outside};
   return true;
+}
+
+bool sextants_drawn(const char* const* envp, const TerminalAnswers& answers) {
+  const std::string_view name = answers.name;
+  if (!name.empty()) {
+    return name.starts_with("kitty(") || name.starts_with("foot(") || name.starts_with("Konsole ");
+  }
+  if (inside_multiplexer(envp)) return false;
+  const std::string_view term = environment_value(envp, "TERM");
+  if (term == "xterm-kitty" || term.starts_with("foot")) return true;
+  // VTE says xterm-256color and answers Device Attributes as a VT525 (65); another terminal
+  // started from a VTE terminal may have kept its variable.
+  const bool vte = lookup(envp, "VTE_VERSION") != nullptr && term.starts_with("xterm") &&
+                   (!answers.attributes_seen || answers.terminal_class == 65);
+  return vte || lookup(envp, "KONSOLE_VERSION") != nullptr;
 }
 
 bool images_pass(const char* const* envp, bool passthrough) {
@@ -297,9 +355,17 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
   } else if (has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) {
     mode.colors = PictureColors::k256;
   }
-  // GNU screen shows no true colour, whatever its description says.
-  const bool screen = inside_multiplexer(envp) && !inside_tmux(envp);
-  if (screen && mode.colors == PictureColors::kTrueColor) mode.colors = PictureColors::k256;
+  if (answers.true_color) mode.colors = PictureColors::kTrueColor;
+  // GNU screen passes no 24-bit colour on, and turns 256 colours into the 16 of a terminal that
+  // it takes for one of 16 (brown into red): those go as the 16 themselves.
+  // (tmux may be set up to call itself screen, but sets TMUX.)
+  const bool screen = lookup(envp, "STY") != nullptr ||
+                      (lookup(envp, "TMUX") == nullptr &&
+                       std::string_view(environment_value(envp, "TERM")).starts_with("screen"));
+  if (screen && mode.colors != PictureColors::k16) {
+    mode.colors = lookup(envp, "COLORTERM") != nullptr ? PictureColors::k256 : PictureColors::k16;
+  }
+  mode.symbols = sextants_drawn(envp, answers) ? SymbolSet::kSextants : SymbolSet::kQuadrants;
   switch (asked) {
     case TerminalChoice::kKitty:
       mode.kind = PictureKind::kKitty;
@@ -336,8 +402,28 @@ int64_t next_redraw_ns(int64_t started_ns, int64_t finished_ns) {
          std::max(kMinRedrawInterval_ns, (finished_ns - started_ns) * kRedrawShareOfTime);
 }
 
+namespace {
+
+// Without focus reports (tmux's focus-events off) tmux is asked now and then during key waits
+// whether it shows the pane.
+constexpr int kPaneWatchInterval_ms = 250;
+
+void watch_pane() {
+  bool shown = true;
+  if (!tmux_pane_shown(settings_environment, &shown)) return;
+  if (!shown) {
+    terminal_picture_hidden();
+  } else if (!state.drawn.valid) {
+    terminal_picture_resized();
+    terminal_picture_draw_complete();
+  }
+}
+
+}  // namespace
+
 void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   ask_terminal_once(envp, asked);
+  guess_cell_size(envp);
   state.mode = choose_picture_mode(envp, asked, state.answers);
   if (state.mode.kind != PictureKind::kSymbols && !images_pass(envp, state.passthrough)) {
     if (asked != TerminalChoice::kAuto) {
@@ -350,8 +436,12 @@ void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   }
   // tmux redraws a pane that is shown again in text alone: it says when, and the image follows.
   state.focus_reported = state.passthrough && state.mode.kind != PictureKind::kSymbols;
-  if (state.focus_reported) terminal_report_focus(true);
+  if (state.focus_reported) {
+    terminal_report_focus(true, terminal_picture_hidden);
+    terminal_watch_during_waits(watch_pane, kPaneWatchInterval_ms);
+  }
   state.drawn.valid = false;
+  state.complete_shown = false;
   state.drawn_size = {};
   state.next_draw_ns = 0;
   state.active = true;
@@ -363,15 +453,42 @@ void terminal_picture_draw() {
 
 void terminal_picture_draw_complete() {
   draw_if_changed();
+  state.complete_shown = state.active;
+}
+
+void terminal_picture_draw_late() {
+  if (!state.complete_shown) terminal_picture_draw_complete();
+}
+
+void terminal_picture_hidden() {
+  if (!state.active || !state.drawn.valid || !state.passthrough ||
+      state.mode.kind != PictureKind::kKitty) {
+    return;
+  }
+  // tmux passes nothing through from a pane that it hides: the deletion goes straight to the
+  // terminals that show the session.
+  const std::string deletion = kitty_delete_sequence(kKittyImageId);
+  for (const std::string& path : tmux_client_terminals(settings_environment)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    [[maybe_unused]] const ssize_t written = ::write(fd, deletion.data(), deletion.size());
+    ::close(fd);
+  }
+  // Shown again, the pane is drawn anew.
+  state.drawn.valid = false;
 }
 
 void terminal_picture_end() {
-  if (state.active && state.drawn.valid && state.mode.kind == PictureKind::kKitty) {
-    std::string deletion = kitty_delete_sequence(kKittyImageId);
-    if (state.passthrough) deletion = tmux_passthrough(deletion);
-    terminal_write(deletion.data(), deletion.size());
+  if (state.active && state.drawn.valid) {
+    // The next program on the alternate screen (the next viewing) must not find the picture
+    // there: a sixel image stays on it until it is written over, a kitty image until deleted.
+    if (state.mode.kind == PictureKind::kKitty) delete_kitty_image();
+    terminal_write(kClearAll.data(), kClearAll.size());
   }
-  if (state.focus_reported) terminal_report_focus(false);
+  if (state.focus_reported) {
+    terminal_report_focus(false, nullptr);
+    terminal_watch_during_waits(nullptr, 0);
+  }
   state.focus_reported = false;
   // Answers that came after the wait must not reach the shell.
   if (state.answers_may_come_late) {

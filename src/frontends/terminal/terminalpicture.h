@@ -13,15 +13,24 @@ enum class PictureKind { kKitty, kSixel, kIterm, kSymbols };
 struct PictureMode {
   PictureKind kind;
   PictureColors colors;
+  SymbolSet symbols = SymbolSet::kQuadrants;
 };
 
 // What to draw with. A kind named in TAVIK_TERMINAL is used as it is; otherwise, when the
 // terminal answered Device Attributes, its answers alone decide (kitty images, then sixels),
 // and failing an answer its description in envp (TERM, COLORTERM and the like). iTerm2 images
-// are used only when asked for. Without libchafa there is no description: the answers decide,
-// and symbols are drawn in the terminal's 16 colours.
+// are used only when asked for. Colours: 24-bit where the terminal says it shows them, else
+// as its description says; without libchafa there is no description, and symbols are drawn in
+// the terminal's 16 colours unless it answered otherwise. GNU screen passes no 24-bit colour
+// on, and 256 only to a terminal that has them, which COLORTERM tells. Sextants go only to
+// terminals known to draw them (sextants_drawn).
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
                                 const TerminalAnswers& answers);
+
+// Whether the terminal draws sextants itself, whatever its fonts: kitty, foot, konsole (known
+// by the name they answer) and VTE terminals (by their environment); a terminal that named
+// itself otherwise, and one inside tmux or screen that cannot be asked, is sent quadrants.
+bool sextants_drawn(const char* const* envp, const TerminalAnswers& answers);
 
 // Whether envp says that the program runs inside tmux or screen.
 bool inside_multiplexer(const char* const* envp);
@@ -30,10 +39,10 @@ bool inside_multiplexer(const char* const* envp);
 // be asked about itself.
 bool inside_tmux(const char* const* envp);
 
-// What may be asked of the terminal that envp describes: false when nothing (TERM=dumb).
-// tmux and screen answer Device Attributes themselves and pass nothing else on, unless tmux
-// passes sequences through, when the terminal outside is asked everything through it; the
-// cell size is asked only when the window size does not tell it.
+// What may be asked of the terminal that envp describes. tmux and screen answer Device
+// Attributes themselves and pass nothing else on, unless tmux passes sequences through, when
+// the terminal outside is asked everything through it; the cell size is asked only when the
+// window size does not tell it.
 bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
                    TerminalQuestions* questions);
 
@@ -56,6 +65,15 @@ void terminal_picture_begin(const char* const* envp, TerminalChoice asked);
 void terminal_picture_draw();
 // The same at once, whatever the pace: the picture is complete on the terminal.
 void terminal_picture_draw_complete();
+// An animation's image whose time is over before it could be shown: drawn only while no
+// complete screen has been (the first image), else left for the next one, so that a terminal
+// slower than the animation shows its images as fast as it takes them, in time.
+void terminal_picture_draw_late();
+// tmux shows another window over the pane: an image passed through to the terminal outside
+// is deleted there, which tmux would leave over the other window. tmux tells when the pane is
+// shown again, and the picture is drawn anew then, as after a resize.
+void terminal_picture_hidden();
+// Clears the picture off the alternate screen (deletes a kitty image) before it is left.
 void terminal_picture_end();
 // Called from the SIGWINCH handler: the next draw fits the new size.
 void terminal_picture_resized();

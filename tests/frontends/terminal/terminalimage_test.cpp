@@ -5,10 +5,12 @@
 #include <sixel.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "frontends/presentation.h"
 #include "frontends/terminal/imagesequences.h"
@@ -285,10 +287,12 @@ VideoMemory screen_of(uint8_t color) {
 }
 
 TEST(SymbolPicture, ACellOfOneColourIsABlankInIt) {
-  for (uint8_t color = 0; color < 16; ++color) {
-    for (const SymbolCell& cell : symbol_cells(screen_colors_of(screen_of(color)), 7, 5)) {
-      EXPECT_EQ(cell.mask, 0) << int{color};
-      EXPECT_EQ(cell.background, color);
+  for (const SymbolSet set : {SymbolSet::kQuadrants, SymbolSet::kSextants}) {
+    for (uint8_t color = 0; color < 16; ++color) {
+      for (const SymbolCell& cell : symbol_cells(screen_colors_of(screen_of(color)), 7, 5, set)) {
+        EXPECT_EQ(cell.mask, 0) << int{color};
+        EXPECT_EQ(cell.background, color);
+      }
     }
   }
 }
@@ -305,7 +309,8 @@ TEST(SymbolPicture, EachCellShowsItsPixelsInTwoOfTheirOwnColours) {
     for (int column = 0; column < 5; ++column) set_screen_pixel(&memory, column, row, 10);
   }
   set_screen_pixel(&memory, 15, 15, 15);
-  const std::vector<SymbolCell> cells = symbol_cells(screen_colors_of(memory), 64, 20);
+  const std::vector<SymbolCell> cells =
+      symbol_cells(screen_colors_of(memory), 64, 20, SymbolSet::kSextants);
   const SymbolCell& band = cells[5];
   EXPECT_EQ(symbol_text(band.mask), "\U0001FB02");  // the top third
   EXPECT_EQ(band.foreground, 4);
@@ -322,22 +327,89 @@ TEST(SymbolPicture, EachCellShowsItsPixelsInTwoOfTheirOwnColours) {
   EXPECT_EQ(plain.background, 1);
 }
 
+bool is_sextant(std::string_view text) {
+  return text.size() == 4 && text.substr(0, 3) == "\xF0\x9F\xAC";
+}
+
+// A blank, a block element (U+2580 to U+259F, E2 96 80..9F) or a sextant (U+1FB00 on).
 TEST(SymbolPicture, EveryMaskHasItsComplementAndOneSymbolOfBlocksOrSextants) {
-  const std::vector<SymbolMask>& masks = symbol_masks();
-  const std::set<SymbolMask> unique(masks.begin(), masks.end());
-  EXPECT_EQ(unique.size(), masks.size());
-  EXPECT_EQ(masks.size(), 16u + 60u);
-  for (const SymbolMask mask : masks) {
-    EXPECT_TRUE(unique.count(static_cast<SymbolMask>(~mask & 0xFFF))) << mask;
-    const std::string_view text = symbol_text(mask);
-    // A blank, a block element (U+2580 to U+259F, E2 96 80..9F) or a sextant (U+1FB00 on).
-    const bool blank = text == " ";
-    const bool block = text.size() == 3 && text.substr(0, 2) == "\xE2\x96" &&
-                       static_cast<uint8_t>(text[2]) >= 0x80 &&
-                       static_cast<uint8_t>(text[2]) <= 0x9F;
-    const bool sextant = text.size() == 4 && text.substr(0, 3) == "\xF0\x9F\xAC";
-    EXPECT_TRUE(blank || block || sextant) << mask;
+  for (const auto& [set, count] :
+       {std::pair{SymbolSet::kQuadrants, 16u}, std::pair{SymbolSet::kSextants, 16u + 60u}}) {
+    const std::vector<SymbolMask>& masks = symbol_masks(set);
+    const std::set<SymbolMask> unique(masks.begin(), masks.end());
+    EXPECT_EQ(unique.size(), masks.size());
+    EXPECT_EQ(masks.size(), count);
+    for (const SymbolMask mask : masks) {
+      EXPECT_TRUE(unique.count(static_cast<SymbolMask>(~mask & 0xFFF))) << mask;
+      const std::string_view text = symbol_text(mask);
+      const bool blank = text == " ";
+      const bool block = text.size() == 3 && text.substr(0, 2) == "\xE2\x96" &&
+                         static_cast<uint8_t>(text[2]) >= 0x80 &&
+                         static_cast<uint8_t>(text[2]) <= 0x9F;
+      EXPECT_TRUE(blank || block || (set == SymbolSet::kSextants && is_sextant(text))) << mask;
+    }
   }
+}
+
+// A picture of fine detail, in quadrants: not one sextant among its bytes, though drawn with
+// sextants it has many; the quadrants still follow the detail (a cell split in two colours).
+TEST(SymbolPicture, TerminalsWithoutSextantsGetHalvesAndQuadrantsOnly) {
+  VideoMemory memory{};
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) {
+      set_screen_pixel(&memory, column, row, static_cast<uint8_t>((column / 7 + row / 3) % 3 * 5));
+    }
+  }
+  auto sextants_in = [&](SymbolSet set) {
+    const std::string text = symbol_picture_text(
+        symbol_cells(screen_colors_of(memory), 80, 24, set), 80, 24, 80, 24, PictureColors::k16);
+    int count = 0;
+    for (std::size_t at = text.find("\xF0\x9F\xAC"); at != std::string::npos;
+         at = text.find("\xF0\x9F\xAC", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(sextants_in(SymbolSet::kQuadrants), 0);
+  EXPECT_GT(sextants_in(SymbolSet::kSextants), 100);
+  int split = 0;
+  for (const SymbolCell& cell :
+       symbol_cells(screen_colors_of(memory), 80, 24, SymbolSet::kQuadrants)) {
+    split += cell.mask != 0 ? 1 : 0;
+  }
+  EXPECT_GT(split, 80 * 24 / 2);
+}
+
+// Narrow areas in the cells of the terminals that were measured (lxterminal 8 by 17, zutty 9 by
+// 19, qterminal 10 by 21, xterm 6 by 13, kitty 9 by 18): the picture stays within 2% of 4:3
+// where any size can, and is as large as that allows.
+TEST(SymbolPicture, ThePictureKeepsItsShapeInNarrowAreasToo) {
+  auto shape_error = [](const SymbolArea& area, int cell_width_px, int cell_height_px) {
+    return std::abs(
+        double(area.columns) * cell_width_px * 3 / (double(area.rows) * cell_height_px * 4) - 1);
+  };
+  for (const auto& [cell_width_px, cell_height_px] :
+       {std::pair{8, 17}, std::pair{9, 19}, std::pair{10, 21}, std::pair{6, 13},
+        std::pair{9, 18}}) {
+    for (int columns = 30; columns <= 240; ++columns) {
+      for (const int rows : {10, 17, 24, 30, 55}) {
+        const SymbolArea area = symbol_area(columns, rows, cell_width_px, cell_height_px);
+        ASSERT_LE(area.columns, columns);
+        ASSERT_LE(area.rows, rows);
+        EXPECT_LE(shape_error(area, cell_width_px, cell_height_px), 0.02)
+            << columns << " by " << rows << " cells of " << cell_width_px << " by "
+            << cell_height_px;
+        // Within a few cells of the largest 4:3 picture that the area holds: whole cells of
+        // the right shape are few in a narrow area.
+        const double widest = std::min(
+            double(columns), double(rows) * cell_height_px * 4 / (double(cell_width_px) * 3));
+        EXPECT_GE(area.columns, widest * 0.85 - 2) << columns << " by " << rows;
+      }
+    }
+  }
+  const SymbolArea tiny = symbol_area(1, 1, 9, 18);
+  EXPECT_EQ(tiny.columns, 1);
+  EXPECT_EQ(tiny.rows, 1);
 }
 
 // Only the 16 display colours reach the terminal, as the colours of its mode, around the
@@ -350,7 +422,8 @@ TEST(SymbolPicture, OnlyTheDisplayColoursAreSentAndTheMarginsAreBlack) {
       set_screen_pixel(&memory, column, row, static_cast<uint8_t>((column / 37 + row / 23) % 16));
     }
   }
-  const std::vector<SymbolCell> cells = symbol_cells(screen_colors_of(memory), 40, 15);
+  const std::vector<SymbolCell> cells =
+      symbol_cells(screen_colors_of(memory), 40, 15, SymbolSet::kSextants);
   std::set<std::string> allowed_true, allowed_256;
   for (std::size_t color = 0; color < 16; ++color) {
     const Rgb& rgb = kDisplayColors[color];

@@ -24,14 +24,25 @@ TEST(TerminalPicture, ModeFollowsTheTerminalsDescription) {
        PictureKind::kSymbols,
        PictureColors::kTrueColor},
       {{"TERM=linux"}, TerminalChoice::kAuto, PictureKind::kSymbols, PictureColors::k16},
+      // GNU screen turns 256 colours into the 16 of a terminal that it takes for one of 16;
+      // a terminal with COLORTERM set has 256 at least.
       {{"TERM=screen", "STY=123.pts-0.host"},
+       TerminalChoice::kAuto,
+       PictureKind::kSymbols,
+       PictureColors::k16},
+      {{"TERM=screen", "STY=123.pts-0.host", "COLORTERM=truecolor"},
        TerminalChoice::kAuto,
        PictureKind::kSymbols,
        PictureColors::k256},
       {{"TERM=screen", "STY=123.pts-0.host", "TMUX=/tmp/tmux-0/default,1,0"},
        TerminalChoice::kAuto,
        PictureKind::kSymbols,
-       PictureColors::k256},
+       PictureColors::k16},
+      // tmux set up to call itself screen: as its description says, not as GNU screen.
+      {{"TERM=screen-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+       TerminalChoice::kAuto,
+       PictureKind::kSymbols,
+       PictureColors::kTrueColor},
       {{"TERM=mlterm"}, TerminalChoice::kAuto, PictureKind::kSixel, PictureColors::k256},
       {{"TERM=tmux-256color"}, TerminalChoice::kSixel, PictureKind::kSixel, PictureColors::k256},
       {{"TERM=xterm-kitty"},
@@ -98,6 +109,66 @@ TEST(TerminalPicture, ATerminalThatAnsweredDecidesOverItsDescription) {
   }
 }
 
+// Answers as the terminals gave them under Xvfb; the environments as they set them.
+TEST(TerminalPicture, SextantsGoOnlyToTerminalsThatDrawThemThemselves) {
+  auto named = [](const char* name) {
+    TerminalAnswers answers = answered(false, false);
+    answers.name = name;
+    return answers;
+  };
+  auto of_class = [](int terminal_class) {
+    TerminalAnswers answers = answered(false, false);
+    answers.terminal_class = terminal_class;
+    return answers;
+  };
+  const struct {
+    std::vector<const char*> environment;
+    TerminalAnswers answers;
+    bool sextants;
+  } cases[] = {
+      {{"TERM=xterm-kitty"}, named("kitty(0.26.5)"), true},
+      {{}, named("kitty(0.26.5)"), true},  // TERM unset, the name answered
+      {{"TERM=xterm-256color", "KONSOLE_VERSION=221203"}, named("Konsole 22.12.3"), true},
+      {{"TERM=foot"}, named("foot(1.13.1)"), true},
+      {{"TERM=xterm", "XTERM_VERSION=XTerm(379)"}, named("XTerm(379)"), false},
+      // A terminal started from kitty keeps its variables but names itself.
+      {{"TERM=xterm-kitty", "KITTY_WINDOW_ID=1"}, named("tmux 3.3a"), false},
+      {{"TERM=xterm-256color", "VTE_VERSION=7006"}, of_class(65), true},
+      {{"TERM=xterm-256color", "VTE_VERSION=7006"}, TerminalAnswers{}, true},
+      // qterminal started from a VTE terminal: another class of answer.
+      {{"TERM=xterm-256color", "VTE_VERSION=7006"}, of_class(1), false},
+      {{"TERM=rxvt-unicode-256color", "VTE_VERSION=7006"}, of_class(1), false},
+      {{"TERM=mlterm", "MLTERM=3.9.0"}, of_class(63), false},
+      {{"TERM=st-256color"}, of_class(6), false},
+      {{"TERM=alacritty"}, of_class(6), false},
+      {{"TERM=xterm-kitty"}, TerminalAnswers{}, true},  // not asked
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, of_class(1), false},
+      {{"TERM=xterm-256color"}, TerminalAnswers{}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> environment = c.environment;
+    environment.push_back(nullptr);
+    const char* name = c.environment.empty() ? "no TERM" : c.environment.back();
+    EXPECT_EQ(sextants_drawn(environment.data(), c.answers), c.sextants) << name;
+    EXPECT_EQ(choose_picture_mode(environment.data(), TerminalChoice::kSymbols, c.answers).symbols,
+              c.sextants ? SymbolSet::kSextants : SymbolSet::kQuadrants)
+        << name;
+  }
+}
+
+// Plain xterm says nothing of 24-bit colour in its description, yet reads a colour back whole.
+TEST(TerminalPicture, ATerminalThatSaysItShowsTrueColourGetsIt) {
+  const char* const xterm[] = {"TERM=xterm", nullptr};
+  TerminalAnswers answers = answered(false, false);
+  EXPECT_NE(choose_picture_mode(xterm, TerminalChoice::kAuto, answers).colors,
+            PictureColors::kTrueColor);
+  answers.true_color = true;
+  EXPECT_EQ(choose_picture_mode(xterm, TerminalChoice::kAuto, answers).colors,
+            PictureColors::kTrueColor);
+  const char* const screen[] = {"TERM=screen", "STY=1.pts-0.host", nullptr};
+  EXPECT_EQ(choose_picture_mode(screen, TerminalChoice::kAuto, answers).colors, PictureColors::k16);
+}
+
 TEST(TerminalPicture, MultiplexersAreKnownByTheirEnvironment) {
   const std::pair<std::vector<const char*>, bool> cases[] = {
       {{"TERM=tmux-256color"}, true},
@@ -141,19 +212,25 @@ TEST(TerminalPicture, MultiplexersAreAskedOnlyWhatTheyAnswerThemselves) {
        true,
        true},
       {{"TERM=screen"}, false, false, true, false, false, false, false},
-      {{"TERM=dumb"}, false, false, false, false, false, false, false},
+      // A terminal that calls itself dumb may answer all the same.
+      {{"TERM=dumb"}, false, false, true, true, true, true, false},
+      {{}, true, false, true, true, false, true, false},
   };
   for (const QuestionCase& c : cases) {
     std::vector<const char*> environment = c.environment;
     environment.push_back(nullptr);
     TerminalQuestions questions{false, false, false};
+    const char* name = c.environment.empty() ? "no TERM" : c.environment[0];
     EXPECT_EQ(questions_for(environment.data(), c.pixel_size_known, c.passthrough, &questions),
               c.asked)
-        << c.environment[0];
-    EXPECT_EQ(questions.kitty_images, c.kitty_images) << c.environment[0];
-    EXPECT_EQ(questions.cell_size, c.cell_size) << c.environment[0];
-    EXPECT_EQ(questions.sixel_geometry, c.sixel_geometry) << c.environment[0];
-    EXPECT_EQ(questions.through_tmux, c.through_tmux) << c.environment[0];
+        << name;
+    EXPECT_EQ(questions.kitty_images, c.kitty_images) << name;
+    EXPECT_EQ(questions.cell_size, c.cell_size) << name;
+    EXPECT_EQ(questions.sixel_geometry, c.sixel_geometry) << name;
+    EXPECT_EQ(questions.through_tmux, c.through_tmux) << name;
+    // The name and the colours are asked wherever the images are: of the terminal itself.
+    EXPECT_EQ(questions.name, c.kitty_images) << name;
+    EXPECT_EQ(questions.true_color, c.kitty_images) << name;
   }
 }
 
