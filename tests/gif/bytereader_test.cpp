@@ -92,7 +92,7 @@ TEST_F(ByteReader, ReadErrorPastFourGibibytesNamesItsTrueOffset) {
                               .seek = [](int16_t, int32_t) -> int32_t { return kSeekFailed; }};
   file_service = &long_file;
   long_file_position = 0;
-  gif_name[0] = 'f';
+  gif_path = "f";
   gif_file = file_open("f", 0);
   while (Refill_Buffer() != kNoByte) {
   }
