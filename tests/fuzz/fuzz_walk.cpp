@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "gif/viewing.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool gif89a_shown = (data[0] & 0x08) != 0;
   const WalkTrace reference = trace_walk(file, vmode, false, fail_at, gif89a_shown);
   const VectorLevel chosen = vector_level;
-  const VectorLevel picked = static_cast<VectorLevel>(size % 3);
+  const VectorLevel picked = kVectorLevels[size % std::size(kVectorLevels)];
   if (vector_level_available(picked)) vector_level = picked;
   const WalkTrace runs = trace_walk(file, vmode, true, fail_at, gif89a_shown);
   vector_level = chosen;
