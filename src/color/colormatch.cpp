@@ -53,12 +53,10 @@ uint8_t nearest_entry_one_by_one(const ColorMapEntry& color, bool mixtures) {
   return best;
 }
 
-uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
-  const uint16_t cell = (mixtures ? MixtureCells : SolidCells)[color_cell(color)];
-  // Most colours lie in cells with one candidate: it is the nearest, with no distance.
-  if (cell < kCellListBase) return static_cast<uint8_t>(cell);
-  const uint8_t* const list =
-      (mixtures ? MixtureCellLists.data() : SolidCellLists.data()) + (cell - kCellListBase);
+namespace {
+
+// The first of the nearest of the candidates that a cell lists.
+uint8_t nearest_listed(const ColorMapEntry& color, const uint8_t* list) {
   // Both orders of the matcher visit the entries by their numbers, so the least distance x 128
   // + entry is the first of the nearest (distances stay below 2^18).
   uint32_t best = UINT32_MAX;
@@ -67,4 +65,36 @@ uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
     best = std::min(best, distance << 7 | list[k]);
   }
   return static_cast<uint8_t>(best & 127);
+}
+
+}  // namespace
+
+uint8_t nearest_entry(const ColorMapEntry& color, bool mixtures) {
+  const uint16_t cell = (mixtures ? MixtureCells : SolidCells)[color_cell(color)];
+  // Most colours lie in cells with one candidate: it is the nearest, with no distance.
+  if (cell < kCellListBase) return static_cast<uint8_t>(cell);
+  return nearest_listed(
+      color, (mixtures ? MixtureCellLists.data() : SolidCellLists.data()) + (cell - kCellListBase));
+}
+
+void nearest_entries(const ColorMapEntry* colors, int count, bool mixtures, uint8_t* entries) {
+  const uint16_t* const cells = mixtures ? MixtureCells.data() : SolidCells.data();
+  std::array<uint16_t, 256> listed_cells;
+  std::array<uint8_t, 256> listed;
+  int listed_count = 0;
+  count = std::min(count, 256);
+  for (int k = 0; k < count; ++k) {
+    const uint16_t cell = cells[color_cell(colors[k])];
+    // A listing cell's number is no entry: the second pass writes that entry again.
+    entries[k] = static_cast<uint8_t>(cell);
+    listed_cells[static_cast<std::size_t>(listed_count)] = cell;
+    listed[static_cast<std::size_t>(listed_count)] = static_cast<uint8_t>(k);
+    listed_count += cell >= kCellListBase ? 1 : 0;
+  }
+  const uint8_t* const lists = mixtures ? MixtureCellLists.data() : SolidCellLists.data();
+  for (int j = 0; j < listed_count; ++j) {
+    const uint8_t k = listed[static_cast<std::size_t>(j)];
+    entries[k] = nearest_listed(
+        colors[k], lists + (listed_cells[static_cast<std::size_t>(j)] - kCellListBase));
+  }
 }

@@ -181,8 +181,9 @@ TEST(ColourSearch, RGBColorMatchesEveryEntryOfManyMaps) {
     reset_program();
     VMode = round % 2 ? kColorsOption : 0;
     DefaultNumColors = static_cast<int16_t>(1 << (1 + round % 8));
-    // Few distinct values, so that neighbours repeat and ties are common.
-    const int levels = 2 + round % 7;
+    // Few distinct values, so that neighbours repeat and ties are common; every tenth map any
+    // values, so that cells of one candidate and cells that list more alternate unpredictably.
+    const int levels = round % 10 == 9 ? 256 : 2 + round % 7;
     for (int k = 0; k < DefaultNumColors; ++k) {
       auto level = [&] {
         return static_cast<uint8_t>(255 * static_cast<int>(random() % levels) / (levels - 1));
