@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int64_t kRefreshInterval_ns = 50'000'000;  // about 20 views a second
-int64_t last_refresh_ns = 0;
+constexpr int64_t kProgressInterval_ns = 50'000'000;  // about 20 views a second
+int64_t last_progress_ns = 0;
 
 int64_t monotonic_ns() {
   timespec now{};
@@ -28,8 +28,8 @@ bool viewing_stop_requested = false;
 
 void front_end_tick() {
   const int64_t now_ns = monotonic_ns();
-  if (now_ns - last_refresh_ns < kRefreshInterval_ns) return;
-  last_refresh_ns = now_ns;
-  front_end->refresh();
+  if (now_ns - last_progress_ns < kProgressInterval_ns) return;
+  last_progress_ns = now_ns;
+  front_end->progress();
   if (terminal_escape_pressed()) viewing_stop_requested = true;
 }

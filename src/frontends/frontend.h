@@ -15,8 +15,16 @@ inline bool leave_key_wait(uint8_t*) {
   return false;
 }
 inline void ignore_beep(uint16_t) {}
+inline void ignore_moment(uint8_t) {}
 inline void nothing() {}
 }  // namespace front_end_defaults
+
+// The moments at which the screen is complete and someone may look at it.
+enum ScreenMoment : uint8_t {
+  kKeyWaitMoment,     // the program waits for a key
+  kPauseMoment,       // an animation waits out an image's delay
+  kViewingEndMoment,  // graphics mode is about to end
+};
 
 // Filled by name, with designated initialisers, so that each front end names only what it does.
 struct FrontEnd {
@@ -29,11 +37,15 @@ struct FrontEnd {
   // keyboard service.
   bool (*key_wait)(uint8_t* key) = front_end_defaults::leave_key_wait;
   void (*beeped)(uint16_t divisor) = front_end_defaults::ignore_beep;
-  // Called now and then while a picture is drawn, and before every key wait.
-  void (*refresh)() = front_end_defaults::nothing;
+  // Progress: called now and then while a picture is drawn (at file reads, at most some 20
+  // times a second); the front end may show what video memory holds, at its own pace.
+  void (*progress)() = front_end_defaults::nothing;
+  // The screen is complete at this moment: the front end shows all of it now, whatever pace
+  // its progress keeps.
+  void (*screen_complete)(uint8_t moment) = front_end_defaults::ignore_moment;
   // Gives back everything it took from the terminal or the desktop; may run more than once.
   void (*shut_down)() = front_end_defaults::nothing;
-  // Waits up to duration_ms for a key while an animation plays, the complete screen on view;
+  // Waits up to duration_ms for a key while an animation plays (screen_complete has shown it);
   // true when a key came. Null leaves the wait to the keyboard service (standard input).
   bool (*key_pause)(uint32_t duration_ms) = nullptr;
   // The clock that an animation's delays are measured on, in milliseconds; null: the monotonic
@@ -48,6 +60,6 @@ extern const FrontEnd* front_end;
 // file then reads as ended, so that the walk stops and text mode follows at once.
 extern bool viewing_stop_requested;
 
-// Lets the front end refresh the view at a modest rate, and looks for Escape typed in the
+// Lets the front end show its progress at a modest rate, and looks for Escape typed in the
 // terminal; cheap enough for every file read.
 void front_end_tick();

@@ -11,12 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "frontends/screenimage.h"
+#include "frontends/presentation.h"
 #include "host/printable.h"
 #include "host/problems.h"
 #include "host/settings.h"
-#include "machine/palette.h"
-#include "machine/videomemory.h"
 
 namespace {
 
@@ -51,8 +49,8 @@ constexpr uint32_t kFourThreeColumns = kScreenColumns * kPixelWidthUnits;
 // The screen as it is, 640 by 200 RGB, the pixel shape in pHYs; or, for the 4:3 shape, every
 // pixel a 5 by 12 block of a 16-colour palette image. The buffers come from the caller, as the
 // encoder's errors jump back there past this frame.
-void write_png_rows(png_structp png, png_infop info, const std::vector<uint8_t>& rgb,
-                    std::vector<uint8_t>& line) {
+void write_png_rows(png_structp png, png_infop info, const ScreenColors& colors,
+                    std::vector<uint8_t>& line, std::vector<uint8_t>& blocks) {
   const bool four_three = settings.snapshot_shape == SnapshotShape::kFourThree;
   if (!four_three) {
     png_set_IHDR(png, info, kScreenColumns, kScreenRows, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -61,25 +59,26 @@ void write_png_rows(png_structp png, png_infop info, const std::vector<uint8_t>&
     png_set_pHYs(png, info, kPixelHeightUnits, kPixelWidthUnits, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     for (int row = 0; row < kScreenRows; ++row) {
-      png_write_row(png, rgb.data() + static_cast<std::size_t>(row) * kScreenColumns * 3);
+      screen_rgb_row(colors, row, line.data());
+      png_write_row(png, line.data());
     }
     return;
   }
   png_set_IHDR(png, info, kFourThreeColumns, kScreenRows * kPixelHeightUnits, 4,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  std::array<png_color, kDisplayColors.size()> palette{};
+  std::array<png_color, kDisplayColorCount> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = png_color{kDisplayColors[i].red, kDisplayColors[i].green, kDisplayColors[i].blue};
+    const DisplayRgb rgb = display_rgb(static_cast<uint8_t>(i));
+    palette[i] = png_color{rgb.red, rgb.green, rgb.blue};
   }
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
   for (int row = 0; row < kScreenRows; ++row) {
-    std::fill(line.begin(), line.end(), 0);
-    for (uint32_t x = 0; x < kFourThreeColumns; ++x) {
-      const uint8_t color =
-          screen_color_at(video_memory, static_cast<int>(x / kPixelWidthUnits), row);
-      line[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? color << 4 : color);
+    screen_row_in_blocks(colors, row, static_cast<int>(kPixelWidthUnits), blocks.data());
+    // Two pixels a byte, the left one high.
+    for (uint32_t x = 0; x < kFourThreeColumns; x += 2) {
+      line[x / 2] = static_cast<uint8_t>(blocks[x] << 4 | blocks[x + 1]);
     }
     for (uint32_t repeat = 0; repeat < kPixelHeightUnits; ++repeat) png_write_row(png, line.data());
   }
@@ -93,8 +92,10 @@ bool write_png(std::FILE* file, std::string* error) {
     *error = "out of memory";
     return false;
   }
-  const std::vector<uint8_t> rgb = screen_rgb(video_memory);
-  std::vector<uint8_t> line(kFourThreeColumns / 2);  // two pixels a byte, the left one high
+  const ScreenColors& colors = screen_colors();
+  // A row of RGB, or of the 4:3 picture's pixels two a byte: the larger of the two.
+  std::vector<uint8_t> line(std::max<std::size_t>(kScreenColumns * 3, kFourThreeColumns / 2));
+  std::vector<uint8_t> blocks(kFourThreeColumns);  // a row of the 4:3 picture, a byte a pixel
   errno = 0;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
@@ -103,7 +104,7 @@ bool write_png(std::FILE* file, std::string* error) {
     return false;
   }
   png_init_io(png, file);
-  write_png_rows(png, info, rgb, line);
+  write_png_rows(png, info, colors, line, blocks);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -123,7 +124,8 @@ bool write_contents(std::FILE* file, const std::string& path, std::string* error
   if (extension_of(path) == ".png") {
     written = write_png(file, error);
   } else {
-    written = std::fwrite(video_memory.data(), 1, video_memory.size(), file) == video_memory.size();
+    const std::span<const uint8_t> bytes = video_memory_bytes();
+    written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   }
   if (written && (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0)) written = false;
   if (!written && error->empty()) *error = std::strerror(errno);

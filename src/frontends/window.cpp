@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "frontends/screenimage.h"
+#include "frontends/presentation.h"
 #include "frontends/windowtitle.h"
 #include "host/clock.h"
 #include "host/printable.h"
@@ -17,7 +17,6 @@
 #include "host/sdllibrary.h"
 #include "host/settings.h"
 #include "host/terminal.h"
-#include "machine/videomemory.h"
 
 namespace {
 
@@ -181,18 +180,20 @@ SDL_Rect shown_area() {
   return area;
 }
 
-void copy_video_memory() {
+void copy_screen() {
   void* pixels;
   int pitch;
   if (sdl.LockTexture(win.screen, nullptr, &pixels, &pitch) != 0) return;
-  const std::vector<uint8_t> rgb = screen_rgb(video_memory);
+  std::array<uint32_t, kDisplayColorCount> argb{};
+  for (uint8_t color = 0; color < kDisplayColorCount; ++color) {
+    const DisplayRgb rgb = display_rgb(color);
+    argb[color] = 0xFF000000u | uint32_t{rgb.red} << 16 | uint32_t{rgb.green} << 8 | rgb.blue;
+  }
+  const ScreenColors& colors = screen_colors();
   for (int y = 0; y < kScreenRows; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint8_t* source = &rgb[static_cast<std::size_t>(y) * kScreenColumns * 3];
-    for (int x = 0; x < kScreenColumns; ++x) {
-      row[x] = 0xFF000000u | uint32_t{source[3 * x]} << 16 | uint32_t{source[3 * x + 1]} << 8 |
-               source[3 * x + 2];
-    }
+    const uint8_t* source = &colors[static_cast<std::size_t>(y) * kScreenColumns];
+    for (int x = 0; x < kScreenColumns; ++x) row[x] = argb[source[x]];
   }
   sdl.UnlockTexture(win.screen);
 }
@@ -201,7 +202,7 @@ void copy_video_memory() {
 // area: every emulated pixel keeps its exact colour at its centre, and rows stay even.
 void present() {
   if (win.renderer == nullptr || window_lost) return;
-  copy_video_memory();
+  copy_screen();
   const SDL_Rect area = shown_area();
   const int sharp_width =
       kScreenColumns * std::max(1, (area.w + kScreenColumns - 1) / kScreenColumns);
@@ -314,7 +315,7 @@ void window_cursor(int16_t row, int16_t column) {
 
 // While a picture decodes: keys are kept for the next wait, and closing the window or
 // pressing Escape ends the viewing.
-void window_refresh() {
+void window_progress() {
   if (win.window == nullptr) return;
   SDL_Event event;
   uint8_t key;
@@ -348,7 +349,13 @@ bool standard_input_key(uint8_t* key) {
   return true;
 }
 
-// The keyboard service has just refreshed the view, so the picture is complete here.
+// The events first, as for progress: on Wayland the frame's decorations take the state they
+// bring (focus) only with the picture presented after them.
+void window_screen_complete(uint8_t) {
+  window_progress();
+}
+
+// The keyboard service has just shown the complete screen.
 bool window_key_wait(uint8_t* key) {
   if (win.window == nullptr) return false;
   if (!win.typed_keys.empty()) {
@@ -430,6 +437,7 @@ const FrontEnd window_front_end{.name = "window",
                                 .screen_cleared = window_clear,
                                 .cursor_placed = window_cursor,
                                 .key_wait = window_key_wait,
-                                .refresh = window_refresh,
+                                .progress = window_progress,
+                                .screen_complete = window_screen_complete,
                                 .shut_down = window_shut_down,
                                 .key_pause = window_key_pause};

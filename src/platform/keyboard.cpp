@@ -12,7 +12,7 @@
 
 uint8_t wait_key() {
   std::fflush(stdout);
-  front_end->refresh();  // the whole picture is on view while the user looks at it
+  front_end->screen_complete(kKeyWaitMoment);  // the whole picture is on view while the user looks
   uint8_t key = 0;
   if (front_end->key_wait(&key)) return key;
   // Standard input: a keystroke in raw mode when it is a terminal, else one byte.
@@ -57,7 +57,7 @@ bool stdin_key_within(uint32_t duration_ms) {
 
 bool key_before(int64_t due_ms) {
   std::fflush(stdout);
-  front_end->refresh();
+  front_end->screen_complete(kPauseMoment);
   const int64_t left_ms = due_ms - animation_clock_ms();
   const uint32_t duration_ms = left_ms > 0 ? static_cast<uint32_t>(left_ms) : 0;
   if (front_end->key_pause != nullptr) return front_end->key_pause(duration_ms);

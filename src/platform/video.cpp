@@ -13,9 +13,10 @@ void on_leaving_graphics(void (*hook)()) {
 
 void set_video_mode(uint8_t mode) {
   const uint8_t old_mode = video_mode;
-  // The picture is seen as it stood, before the switch clears it.
-  if (old_mode == kGraphicsMode && mode != kGraphicsMode && leaving_graphics != nullptr) {
-    leaving_graphics();
+  // The picture is seen and saved as it stood, before the switch clears it.
+  if (old_mode == kGraphicsMode && mode != kGraphicsMode) {
+    front_end->screen_complete(kViewingEndMoment);
+    if (leaving_graphics != nullptr) leaving_graphics();
   }
   video_memory.fill(0);
   video_mode = mode;

@@ -9,6 +9,7 @@
 #include "gif/viewing.h"
 #include "host/printable.h"
 #include "host/problems.h"
+#include "host/settings.h"
 #include "machine/textscreen.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -34,6 +35,22 @@ void print_usage() {
   console_printf("             -h display half high picture");
 }
 
+// The settings' names, two rows' worth of the 80-column screen, and where they are told.
+void print_settings_list() {
+  constexpr std::size_t kColumns = 80;
+  std::string line = "  Settings:";
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    const std::string name =
+        std::string(kSettings[i].name) + (i + 1 < kSettings.size() ? "," : ";");
+    if (line.size() + 1 + name.size() >= kColumns) {
+      console_printf("%s\n", line.c_str());
+      line = " ";
+    }
+    line += " " + name;
+  }
+  console_printf("%s see the manual page, tavik(1).\n", line.c_str());
+}
+
 void print_closing_banner() {
   place_cursor(7, 1);
   console_printf("Tavik GIF87a viewer, copyright (c) 2026 the Tavik developers.\n");
@@ -45,8 +62,7 @@ void print_closing_banner() {
   console_printf("  tavik name.gif [-c] [-w] [-h]\n");
   console_printf("    -c  match colours to 122 two-pixel mixtures of the 16\n");
   console_printf("    -w  half width     -h  half height\n");
-  console_printf("  Settings: TAVIK_DISPLAY, TAVIK_TERMINAL, TAVIK_SNAPSHOT, TAVIK_AUDIO,\n");
-  console_printf("  TAVIK_GIF89A, TAVIK_SNAPSHOT_SHAPE; see the manual page, tavik(1).\n");
+  print_settings_list();
   console_printf("Tavik comes with no warranty.");
 }
 

@@ -8,6 +8,7 @@
 #include "gif/bytereader.h"
 #include "gif/viewing.h"
 #include "host/printable.h"
+#include "host/settings.h"
 #include "host/standardinput.h"
 #include "platform/files.h"
 
@@ -143,7 +144,8 @@ constexpr const char* kRefused = "Tavik shows GIF87a files";
 
 std::string gif89a_hint() {
   const std::string refused = std::string(kRefused) + ". ";
-  const std::string show = "To show it, run it with TAVIK_GIF89A=show";
+  const std::string show =
+      "To show it, run it with " + setting_with(Setting::kGif89a, Gif89aChoice::kShow);
   const Kind kind = picture_is_standard_input() ? Kind::kUnknown : kind_of_open_file();
   if (kind == Kind::kAnimation) {
     return "a GIF89a animation; " + refused + show + " (no GIF87a file holds its animation)";

@@ -5,10 +5,10 @@
 set -u
 tavik="$1"
 here="$(dirname "$0")"
-work="$(mktemp -d)"
 # shellcheck source=tests/e2e/tmux_helpers.sh
 . "$here/tmux_helpers.sh"
-trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "${xvfb:-}" 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/x_helpers.sh
+. "$here/x_helpers.sh"
 
 # Three whole frames, a fifth of a second each, looping for ever; and its last frame alone.
 for image in rose granite wizard; do convert "$image:" -resize '120x80!' "$work/$image.png"; done
@@ -45,29 +45,30 @@ wait_until_finished "terminal: a key did not end the animation"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "terminal: still on the alternate screen"
 expect_row 10 "G.I.F.- Graphics Interchange Format"
 
-# Xvfb picks a free display number itself and tells it: tests side by side never share one.
-# -noreset: the server is not started anew whenever its last client goes, so that a viewer
-# connecting just then is not refused.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+# Three whole frames of red, green and blue, 30 hundredths each, played once: each reaches the
+# terminal in its own colour, the first too, however the redraws of the decoding are paced.
+convert -delay 30 -loop 1 -size 64x64 xc:'#aa0000' xc:'#00aa00' xc:'#0000aa' "$work/rgb.gif"
+TAVIK_GIF89A=show timeout 60 /usr/bin/python3 "$here/../../scripts/terminal-bytes" \
+  --record "$work/rgb.bytes" "$tavik" "$work/rgb.gif" symbols >/dev/null ||
+  fail "terminal: the red, green and blue animation did not end"
+for colour in "170;0;0" "0;170;0" "0;0;170"; do
+  grep -q $'\e\\[48;2;'"$colour"'m' "$work/rgb.bytes" ||
+    fail "terminal: the image in $colour was never sent"
+done
+
+start_x
 # The end of standard input does not end an animation in a window that can be seen.
-DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_GIF89A=show \
+TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_GIF89A=show \
   "$tavik" "$work/anim.gif" </dev/null >"$work/window.out" 2>"$work/window.err" &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(DISPLAY=":$number" timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window="$(find_window --name "$viewer_title")"
 if [ -z "$window" ]; then
   fail "window: none appeared: $(cat "$work/window.err")"
 else
-  views="$(views_while_playing env DISPLAY=":$number" timeout 10 xwd -silent -id "$window")"
+  views="$(views_while_playing window_dump "$window")"
   [ "$views" -ge 3 ] || fail "window: $views distinct views while the animation plays"
-  DISPLAY=":$number" timeout 10 xdotool keydown --window "$window" space 2>/dev/null
-  DISPLAY=":$number" timeout 10 xdotool keyup space 2>/dev/null
+  timeout 10 xdotool keydown --window "$window" space 2>/dev/null
+  timeout 10 xdotool keyup space 2>/dev/null
   timeout 10 tail --pid="$pid" -f /dev/null || fail "window: a key did not end the animation"
   status=0
   wait "$pid" || status=$?

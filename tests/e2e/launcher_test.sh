@@ -22,17 +22,6 @@ launch() {
   launched=$!
 }
 
-# Prints the id of Tavik's window once it has appeared (10 s at most), or nothing.
-tavik_window() {
-  local window=""
-  for _ in $(seq 100); do
-    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  echo "$window"
-}
-
 # The title of WINDOW as the desktop shows it.
 title_of() {
   timeout 5 xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
@@ -40,14 +29,14 @@ title_of() {
 
 # Distinct views of the window, sampled every 0.1 s for 3 s.
 views_of() {
-  for _ in $(seq 30); do timeout 10 xwd -silent -id "$1" | md5sum; sleep 0.1; done | sort -u | wc -l
+  for _ in $(seq 30); do window_dump "$1" | md5sum; sleep 0.1; done | sort -u | wc -l
 }
 
 # ends_by NAME HOW: HOW is "key" (space in the window) or "close" (Alt+F4, openbox's close);
 # the viewer must end, its window gone.
 ends_by() {
   local name="$1" how="$2" window
-  window="$(tavik_window)"
+  window="$(find_window --name "$viewer_title")"
   if [ "$how" = key ]; then
     # Released on the server, not in the window that is gone by then: a key left down there
     # would reach the next window as a press when it gains the focus.
@@ -61,19 +50,18 @@ ends_by() {
   timeout 10 tail --pid="$launched" -f /dev/null ||
     fail "$name: the $how did not end the viewing; the focused window: $(title_of "$(xdotool getactivewindow)")"
   kill "$launched" 2>/dev/null
-  [ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
+  [ -z "$(windows_named "$viewer_title")" ] || fail "$name: the window stayed open"
 }
 
 # A still picture: complete, and still there once the end of standard input has long passed.
 launch env TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/bars.png" "$tavik" "$samples/bars.gif"
-window="$(tavik_window)"
+window="$(find_window --name "$viewer_title")"
 if [ -z "$window" ]; then
   fail "still: no window appeared"
 else
   result=""
   for _ in $(seq 40); do
-    timeout 10 xwd -silent -id "$window" >"$work/still.xwd" &&
-      timeout 10 convert "xwd:$work/still.xwd" "$work/still.png" &&
+    screenshot "$window" "$work/still.png" &&
       result="$(/usr/bin/python3 "$here/compare_window.py" "$work/still.png" "$expected/bars-plain.png")"
     [ "$result" = 0 ] && break
     sleep 0.5
@@ -81,7 +69,7 @@ else
   [ "$result" = 0 ] || fail "still: the window differs from the expected picture in $result pixels"
   sleep 2
   kill -0 "$launched" 2>/dev/null || fail "still: the viewer ended without a key"
-  [ -n "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "still: the window went"
+  [ -n "$(windows_named "$viewer_title")" ] || fail "still: the window went"
   ends_by still key
   [ -s "$work/bars.png" ] || fail "still: no snapshot after the key"
 fi
@@ -90,7 +78,7 @@ fi
 for image in rose granite wizard; do convert "$image:" -resize '120x80!' "$work/$image.png"; done
 convert -delay 20 "$work/rose.png" "$work/granite.png" "$work/wizard.png" -loop 0 "$work/anim.gif"
 launch env TAVIK_AUDIO=none TAVIK_GIF89A=show "$tavik" "$work/anim.gif"
-window="$(tavik_window)"
+window="$(find_window --name "$viewer_title")"
 if [ -z "$window" ]; then
   fail "animation: no window appeared"
 else
@@ -106,7 +94,7 @@ mkdir "$work/bin"
 ln -s "$(realpath "$tavik")" "$work/bin/tavik"
 PATH="$work/bin:$PATH" TAVIK_AUDIO=none setsid gio launch "$entry" "$work/anim.gif" \
   </dev/null >"$work/gio.log" 2>&1
-window="$(tavik_window)"
+window="$(find_window --name "$viewer_title")"
 if [ -z "$window" ]; then
   fail "desktop entry: no window appeared: $(cat "$work/gio.log")"
 else
@@ -135,7 +123,7 @@ problem_box() {
     return
   fi
   # Its text is drawn, not kept in a property: read it from the window's picture.
-  timeout 10 xwd -silent -id "$box" | convert xwd:- -resize 300% "$work/$name-box.png"
+  window_dump "$box" | convert xwd:- -resize 300% "$work/$name-box.png"
   tesseract "$work/$name-box.png" - 2>/dev/null | grep -qF "$line" ||
     fail "$name: the box reads: $(tesseract "$work/$name-box.png" - 2>/dev/null)"
   timeout 10 xdotool key Return

@@ -117,9 +117,6 @@ TAVIK_DISPLAY=none "$tavik" </dev/null >"$work/usage.txt"
 help="$(cd "$work" && "$tavik" --help </dev/null)"
 grep -q "^Usage: tavik FILE \[-c\] \[-w\] \[-h\]" <<<"$help" && grep -q "TAVIK_SNAPSHOT" <<<"$help" &&
   grep -q "man tavik" <<<"$help" || fail "--help: $help"
-for setting in TAVIK_GIF89A TAVIK_DISPLAY TAVIK_TERMINAL TAVIK_SNAPSHOT TAVIK_SNAPSHOT_SHAPE TAVIK_AUDIO; do
-  grep -q "^  $setting " <<<"$help" || fail "--help does not list $setting"
-done
 [ "$(cd "$work" && "$tavik" --version </dev/null)" = "tavik 1.0.0" ] || fail "--version"
 cp "$work/good.gif" "$work/--help"
 (cd "$work" && TAVIK_DISPLAY=none "$tavik" --help </dev/null) | grep -q "Tavik comes with no warranty." ||

@@ -13,11 +13,10 @@ here="$(dirname "$0")"
 
 start_x
 start_window_manager
-socket="tavik-passthrough-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; kill "${x_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+tmux_socket="tavik-passthrough-$$"
 printf 'set -g allow-passthrough on\nset -g focus-events on\n' >"$work/tmux.conf"
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
-inside_tmux="tmux -L $socket -f $work/tmux.conf new-session '$(inside_terminal "$viewer")'"
+inside_tmux="tmux -L $tmux_socket -f $work/tmux.conf new-session '$(inside_terminal "$viewer")'"
 
 # check_terminal NAME CLASS BORDER TOLERANCE KEPT_ROWS IMAGE_START: the terminal just started.
 check_terminal() {
@@ -28,13 +27,13 @@ check_terminal() {
   grep -q $'\ePtmux;\e\e\[[0-9;]*H\e\e'"$6" "$work/recording.txt" || fail "$1: no image wrapped for tmux"
   # Another window in front, then the viewer's again: tmux redraws the pane as text, the
   # viewer draws the picture again.
-  tmux -L "$socket" new-window 'sleep 30'
+  tmux -L "$tmux_socket" new-window 'sleep 30'
   sleep 1
-  tmux -L "$socket" select-window -t 0
+  tmux -L "$tmux_socket" select-window -t 0
   wait_for_picture "$window" "$3" "$4" 0 "$5"
   press_q_until_done windowactivate --sync "$window"
   grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "$1: no closing banner"
-  tmux -L "$socket" kill-server 2>/dev/null
+  tmux -L "$tmux_socket" kill-server 2>/dev/null
 }
 
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt" "$work/size.txt"

@@ -12,12 +12,8 @@ here="$(dirname "$0")"
 . "$here/x_helpers.sh"
 
 start_x 1280x980x24
-start_window_manager
 # The window manager first, as on a desktop.
-for _ in $(seq 100); do
-  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_window_manager
 TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>&1 &
 pid=$!
 window="$(find_window tavik)"

@@ -9,39 +9,21 @@ tavik="$1"
 samples="$2"
 expected="$3"
 here="$(dirname "$0")"
-work="$(mktemp -d)"
 # shellcheck source=tests/e2e/tmux_helpers.sh
-. "$(dirname "$0")/tmux_helpers.sh"
+. "$here/tmux_helpers.sh"
+# shellcheck source=tests/e2e/x_helpers.sh
+. "$here/x_helpers.sh"
 
-# Xvfb picks a free display number itself and tells it: tests side by side never share one.
-# -noreset: the server is not started anew whenever its last client goes, so that a viewer
-# connecting just then is not refused.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-number="$(display_number "$work/display")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
-
-# Prints the id of Tavik's window once it has appeared (30 s at most: a loaded machine, with
-# the other tests beside it, can take that long to start the viewer's video), or nothing.
-find_window() {
-  local window=""
-  for _ in $(seq 300); do
-    window="$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  echo "$window"
-}
+start_x
 
 # Runs the viewer in a window; the picture must reach the expected snapshot by the key wait.
 # The end of standard input never ends a wait on a window that can be seen.
 check_window() {
   local name="$1"; shift
-  DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
+  TAVIK_DISPLAY=window TAVIK_AUDIO=none TAVIK_SNAPSHOT="$work/$name.png" \
     "$tavik" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$! window="" title=""
-  window="$(find_window)"
+  window="$(find_window --name "$viewer_title")"
   if [ -z "$window" ]; then
     fail "$name: no window appeared: $(cat "$work/$name.err")"
     kill "$pid" 2>/dev/null
@@ -51,9 +33,7 @@ check_window() {
   [ "$title" = "Tavik - $1" ] || fail "$name: title $title"
   local result=""
   for _ in $(seq 40); do  # until the picture is complete, 20 s at most
-    # xwd rather than import, which can hang waiting on the server; never wait long either way.
-    timeout 10 xwd -silent -id "$window" >"$work/$name-window.xwd" &&
-      timeout 10 convert "xwd:$work/$name-window.xwd" "$work/$name-window.png" || continue
+    screenshot "$window" "$work/$name-window.png" || continue
     result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$expected/$name.png")"
     [ "$result" = "0" ] && break
     sleep 0.5
@@ -72,7 +52,7 @@ check_window() {
   timeout 10 tail --pid="$pid" -f /dev/null || fail "$name: the key did not end the wait"
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status"
-  [ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "$name: the window stayed open"
+  [ -z "$(windows_named "$viewer_title")" ] || fail "$name: the window stayed open"
   result="$(/usr/bin/python3 "$here/compare_window.py" "$work/$name-window.png" "$work/$name.png")"
   [ "$result" = "0" ] || fail "$name: the window differs from its own snapshot in $result pixels"
   grep -q "G.I.F.- Graphics Interchange Format" "$work/$name.out" || fail "$name: no closing banner"
@@ -93,7 +73,7 @@ check_title() {
   env -u LC_ALL -u LC_CTYPE LANG="$locale" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
     </dev/null >/dev/null 2>&1 &
   local pid=$!
-  window="$(find_window)"
+  window="$(find_window --name "$viewer_title")"
   if [ -z "$window" ]; then
     fail "title in $locale: no window appeared for $file"
   else
@@ -124,10 +104,10 @@ check_ended_from_outside() {
     python3 "$here/slow_writer.py" "$file" "$source" 1000 0.25 &
     writer=$!
   fi
-  DISPLAY=":$number" TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
+  TAVIK_DISPLAY=window TAVIK_AUDIO=none "$tavik" "$file" \
     </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$!
-  window="$(find_window)"
+  window="$(find_window --name "$viewer_title")"
   [ -n "$window" ] || fail "$name: no window appeared"
   sleep 1
   if [ "$action" = destroy ]; then
@@ -151,10 +131,9 @@ check_ended_from_outside escape-while-decoding escape "$work/slow.gif" "$samples
 
 # Started from a terminal: keys typed there while the window is open neither echo nor reach
 # the shell afterwards, and the first one ends the wait as a key in the window does.
-start_in_pane 80 25 "DISPLAY=:$number TAVIK_DISPLAY=window TAVIK_AUDIO=none $tavik $samples/rose.gif; \
+start_in_pane 80 25 "DISPLAY=$DISPLAY TAVIK_DISPLAY=window TAVIK_AUDIO=none $tavik $samples/rose.gif; \
   read -r -t 1 rest; echo \"left=[\$rest]\""
-window=""
-window="$(find_window)"
+window="$(find_window --name "$viewer_title")"
 [ -n "$window" ] || fail "terminal-started: no window appeared"
 sleep 1
 tmux -L "$tmux_socket" send-keys "echo typed-in-the-terminal" Enter
@@ -162,6 +141,6 @@ wait_until_finished "a key typed in the terminal did not end the window's wait"
 pane="$(tmux -L "$tmux_socket" capture-pane -p)"
 grep -q "typed-in-the-terminal" <<<"$pane" && fail "keys typed in the terminal were echoed or run: $pane"
 grep -q "left=\[\]" <<<"$pane" || fail "keys typed in the terminal reached the shell: $pane"
-[ -z "$(timeout 5 xdotool search --name '^Tavik - ' 2>/dev/null)" ] || fail "terminal-started: the window stayed open"
+[ -z "$(windows_named "$viewer_title")" ] || fail "terminal-started: the window stayed open"
 
 finish

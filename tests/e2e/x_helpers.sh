@@ -1,13 +1,34 @@
 # shellcheck shell=bash
-# Helpers for end-to-end tests in real terminals under an X server of their own: start_x
-# starts Xvfb on a free display number (1280 by 1024, or the screen given as WIDTHxHEIGHTxDEPTH);
-# screenshot takes a window's content as a PNG.
+# Helpers for end-to-end tests under an X server of their own, the only place where the tests
+# start one and find windows: start_x starts Xvfb on a free display number (1280 by 1024, or
+# the screen given as WIDTHxHEIGHTxDEPTH); start_window_manager starts openbox; find_window
+# waits for a window; screenshot takes a window's content as a PNG; and the helpers for real
+# terminals run the viewer inside one. $work is the test's scratch folder. At the end the
+# programs in x_pids (the X server, the window manager, and what a test adds) are killed, and
+# so is the tmux server of tmux_helpers.sh when a test uses both: source this file after that
+# one, whose trap this one's replaces.
 
 work="$(mktemp -d)"
 x_pids=()
-trap 'kill "${x_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck disable=SC2154  # tmux_socket: set by tmux_helpers.sh, in a test that uses it
+trap '[ -z "${tmux_socket:-}" ] || tmux -L "$tmux_socket" kill-server 2>/dev/null
+  kill "${x_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 # shellcheck source=tests/e2e/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+
+# Prints the display number that an Xvfb started with -displayfd writes to FILE once it takes
+# connections, waiting 60 s at most (a first start on a loaded machine compiles its keymap
+# and can take seconds); false if none came.
+display_number() {
+  for _ in $(seq 600); do
+    if [ -s "$1" ]; then
+      head -1 "$1"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 
 start_x() {
   # Xvfb picks a free display number itself, so that tests side by side never share one;
@@ -46,18 +67,38 @@ start_weston() {
   return 1
 }
 
-# screenshot WINDOW FILE.png
-screenshot() {
-  timeout 10 xwd -id "$1" -nobdrs -silent >"$work/screen.xwd" &&
-    timeout 10 convert "xwd:$work/screen.xwd" "$2"
+# window_dump WINDOW: the window's content as xwd writes it, on standard output; a view that
+# can be told from another by its bytes, where a PNG would carry the time it was made. xwd
+# rather than import, which can hang waiting on the server; never waiting long either way.
+window_dump() {
+  timeout 10 xwd -id "$1" -nobdrs -silent
 }
 
-# Waits (30 s at most: a terminal starts slowly on a loaded machine) for a window of CLASS and
-# prints its id.
+# screenshot WINDOW FILE.png
+screenshot() {
+  window_dump "$1" >"$work/screen.xwd" && timeout 10 convert "xwd:$work/screen.xwd" "$2"
+}
+
+# The titles of the viewer's windows, as a pattern for find_window --name and windows_named.
+# shellcheck disable=SC2034  # used by the tests that source this file
+viewer_title='^Tavik - '
+
+# windows_named PATTERN: the ids of the windows whose title matches PATTERN, mapped or not, now.
+windows_named() {
+  timeout 5 xdotool search --name "$1" 2>/dev/null
+}
+
+# find_window CLASS, or find_window --name PATTERN: waits (30 s at most: a terminal, or the
+# viewer's video, starts slowly on a loaded machine) for a visible window of CLASS, or any
+# window whose title matches PATTERN, and prints its id; nothing if none came.
 find_window() {
   local window=""
   for _ in $(seq 300); do
-    window="$(timeout 5 xdotool search --onlyvisible --class "$1" 2>/dev/null | head -1)"
+    if [ "$1" = --name ]; then
+      window="$(windows_named "$2" | head -1)"
+    else
+      window="$(timeout 5 xdotool search --onlyvisible --class "$1" 2>/dev/null | head -1)"
+    fi
     [ -n "$window" ] && break
     sleep 0.1
   done

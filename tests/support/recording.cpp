@@ -10,7 +10,8 @@ std::vector<std::string> recorded_events;
 std::deque<uint8_t> scripted_keys;
 int64_t recorded_clock_ms = 0;
 int64_t scheduled_key_ms = kNoScheduledKey;
-int64_t recorded_refresh_ms = 0;
+int64_t recorded_show_ms = 0;
+std::vector<uint8_t> recorded_complete_screens;
 
 namespace {
 
@@ -52,8 +53,9 @@ bool record_key_pause(uint32_t duration_ms) {
 int64_t record_clock() {
   return recorded_clock_ms;
 }
-void record_refresh() {
-  recorded_clock_ms += recorded_refresh_ms;
+void record_screen_complete(uint8_t moment) {
+  recorded_complete_screens.push_back(moment);
+  recorded_clock_ms += recorded_show_ms;
 }
 const FrontEnd recording_front_end{.name = "recording",
                                    .video_mode_set = record_mode,
@@ -62,7 +64,7 @@ const FrontEnd recording_front_end{.name = "recording",
                                    .console_written = record_text,
                                    .key_wait = record_key_wait,
                                    .beeped = record_beep,
-                                   .refresh = record_refresh,
+                                   .screen_complete = record_screen_complete,
                                    .key_pause = record_key_pause,
                                    .clock_ms = record_clock};
 
@@ -79,7 +81,8 @@ void use_recording_front_end() {
   scripted_keys.clear();
   recorded_clock_ms = 0;
   scheduled_key_ms = kNoScheduledKey;
-  recorded_refresh_ms = 0;
+  recorded_show_ms = 0;
+  recorded_complete_screens.clear();
 }
 
 std::vector<std::string> recorded_events_starting(const std::string& prefix) {

@@ -23,8 +23,10 @@ extern std::deque<uint8_t> scripted_keys;
 inline constexpr int64_t kNoScheduledKey = -1;
 extern int64_t recorded_clock_ms;
 extern int64_t scheduled_key_ms;
-// What each refresh of the view costs on that clock, as drawing and showing would (0 unless a
-// test sets it).
-extern int64_t recorded_refresh_ms;
+// What showing the complete screen costs on that clock, as drawing it would (0 unless a test
+// sets it).
+extern int64_t recorded_show_ms;
+// The moments (ScreenMoment) at which the screen was shown complete, in order.
+extern std::vector<uint8_t> recorded_complete_screens;
 
 std::vector<std::string> recorded_events_starting(const std::string& prefix);

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "color/colormap.h"
-#include "frontends/screenimage.h"
+#include "frontends/frontend.h"
+#include "frontends/presentation.h"
 #include "gif/viewing.h"
 #include "host/settings.h"
 #include "platform/files.h"
@@ -275,19 +276,31 @@ TEST(Animation, EachImageWaitsItsDelayAndTinyDelaysAreShownAsATenth) {
   EXPECT_EQ(recorded_clock_ms, 2770);
 }
 
-// Each refresh before a pause costs 30 ms: the pauses are shorter by as much, so that every
-// image still gives way to the next one delay after the last.
+// Showing the complete screen before each pause costs 30 ms: the pauses are shorter by as much,
+// so that every image still gives way to the next one delay after the last.
 TEST(Animation, ShowingAnImageDoesNotAddToItsDelay) {
   const std::vector<uint8_t> bytes =
       encode_gif(animation({timed(0, 10), timed(8, 10), timed(16, 10)}));
   reset_program();
-  recorded_refresh_ms = 30;
+  recorded_show_ms = 30;
   settings.gif89a = Gif89aChoice::kShow;
-  add_file("anim.gif", bytes);  // small enough for one read, so one refresh per pause
+  add_file("anim.gif", bytes);
   gif_file = file_open("anim.gif", 0);
   DisplayPictures(RGBColor);
   EXPECT_EQ(recorded_events_starting("pause"),
             (std::vector<std::string>{"pause 70", "pause 70", "pause 70"}));
+}
+
+// Whatever pace the front end's progress keeps, every image's pause, the key wait and the end
+// of the viewing come with the whole screen shown.
+TEST(Animation, EveryPauseTheKeyWaitAndTheEndShowTheCompleteScreen) {
+  reset_program();
+  settings.gif89a = Gif89aChoice::kShow;
+  add_file("anim.gif", encode_gif(animation({timed(0, 30), timed(8, 30), timed(16, 30)})));
+  run_tavik({"anim.gif"});
+  EXPECT_EQ(recorded_complete_screens,
+            (std::vector<uint8_t>{kPauseMoment, kPauseMoment, kPauseMoment, kKeyWaitMoment,
+                                  kViewingEndMoment}));
 }
 
 TEST(Animation, AKeyDuringADelayEndsTheAnimationWithTheBeepAndNoSecondKey) {

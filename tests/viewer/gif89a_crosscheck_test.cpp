@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "color/colormap.h"
-#include "frontends/screenimage.h"
+#include "frontends/presentation.h"
 #include "host/settings.h"
 #include "machine/videomemory.h"
 #include "platform/files.h"

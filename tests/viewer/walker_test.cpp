@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "color/colormap.h"
-#include "frontends/screenimage.h"
+#include "frontends/presentation.h"
 #include "gif/viewing.h"
 #include "host/problems.h"
 #include "host/settings.h"

@@ -5,8 +5,6 @@
 #include <array>
 #include <cstring>
 
-#include "machine/palette.h"
-
 namespace {
 
 void append_to_string(png_structp png, png_bytep data, png_size_t length) {
@@ -35,9 +33,10 @@ std::string indexed_png(const IndexedImage& image) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::array<png_color, kDisplayColors.size()> palette{};
+  std::array<png_color, kDisplayColorCount> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = {kDisplayColors[i].red, kDisplayColors[i].green, kDisplayColors[i].blue};
+    const DisplayRgb rgb = display_rgb(static_cast<uint8_t>(i));
+    palette[i] = {rgb.red, rgb.green, rgb.blue};
   }
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   // Palette images compress best unfiltered, and at the highest level: over SSH the bytes

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontends/terminal/sharpscale.h"
+#include "frontends/presentation.h"
 
 // The PNG file's bytes; empty when the encoder fails.
 std::string indexed_png(const IndexedImage& image);

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "frontends/screenimage.h"
-
 namespace {
-
-constexpr uint8_t kBlack = 0;
 
 struct Span {
   int first_cell, image_px, box_offset_px;
@@ -58,32 +54,4 @@ ImagePlacement place_picture(int columns, int rows, int cell_width_px, int cell_
   box.left = across.box_offset_px;
   box.top = down.box_offset_px;
   return {across.first_cell, down.first_cell, across.image_px, down.image_px, box};
-}
-
-IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px, int height_px,
-                                const PictureBox& box) {
-  IndexedImage image;
-  image.width = std::max(width_px, 1);
-  image.height = std::max(height_px, 1);
-  image.colors.assign(static_cast<std::size_t>(image.width) * image.height, kBlack);
-
-  std::vector<uint8_t> screen(static_cast<std::size_t>(kScreenColumns) * kScreenRows);
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      screen[static_cast<std::size_t>(row) * kScreenColumns + column] =
-          screen_color_at(memory, column, row);
-    }
-  }
-  std::vector<int> source_column(static_cast<std::size_t>(box.width));
-  for (int x = 0; x < box.width; ++x) {
-    source_column[static_cast<std::size_t>(x)] =
-        static_cast<int>(int64_t{x} * kScreenColumns / box.width);
-  }
-  for (int y = 0; y < box.height; ++y) {
-    const int source_row = static_cast<int>(int64_t{y} * kScreenRows / box.height);
-    const uint8_t* source = &screen[static_cast<std::size_t>(source_row) * kScreenColumns];
-    uint8_t* out = &image.colors[static_cast<std::size_t>(box.top + y) * image.width + box.left];
-    for (int x = 0; x < box.width; ++x) out[x] = source[source_column[static_cast<std::size_t>(x)]];
-  }
-  return image;
 }

@@ -2,15 +2,7 @@
 // whole device pixels in one of the 16 display colours, in the 4:3 shape of the real display.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
-#include "machine/videomemory.h"
-
-struct PictureBox {
-  int left, top, width, height;  // in device pixels
-};
+#include "frontends/presentation.h"
 
 // The largest 4:3 box that fits width_px by height_px, within a pixel of the exact shape,
 // centred.
@@ -31,14 +23,3 @@ struct ImagePlacement {
 // first.
 ImagePlacement place_picture(int columns, int rows, int cell_width_px, int cell_height_px,
                              int most_width_px, int most_height_px, bool last_row_kept);
-
-// One display colour (0..15) per device pixel, row by row.
-struct IndexedImage {
-  int width = 0, height = 0;
-  std::vector<uint8_t> colors;
-};
-
-// An image of width_px by height_px with the screen in video memory drawn into box by nearest
-// neighbour; the rest is black.
-IndexedImage sharp_screen_image(const VideoMemory& memory, int width_px, int height_px,
-                                const PictureBox& box);

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "host/sixellibrary.h"
-#include "machine/palette.h"
 
 namespace {
 
@@ -20,17 +19,18 @@ std::string sixel_image_sequence(const IndexedImage& image) {
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_FAILED(sixel.output_new(&output, append_to_string, &sequence, nullptr))) return {};
-  if (SIXEL_FAILED(sixel.dither_new(&dither, static_cast<int>(kDisplayColors.size()), nullptr))) {
+  if (SIXEL_FAILED(sixel.dither_new(&dither, static_cast<int>(kDisplayColorCount), nullptr))) {
     sixel.output_unref(output);
     return {};
   }
   // The pixels are already palette indexes: libsixel takes them as they are, with the
   // display colours as the palette, and quantises nothing.
-  std::array<unsigned char, kDisplayColors.size() * 3> palette{};
-  for (std::size_t i = 0; i < kDisplayColors.size(); ++i) {
-    palette[3 * i] = kDisplayColors[i].red;
-    palette[3 * i + 1] = kDisplayColors[i].green;
-    palette[3 * i + 2] = kDisplayColors[i].blue;
+  std::array<unsigned char, kDisplayColorCount * 3> palette{};
+  for (std::size_t i = 0; i < kDisplayColorCount; ++i) {
+    const DisplayRgb rgb = display_rgb(static_cast<uint8_t>(i));
+    palette[3 * i] = rgb.red;
+    palette[3 * i + 1] = rgb.green;
+    palette[3 * i + 2] = rgb.blue;
   }
   sixel.dither_set_palette(dither, palette.data());
   sixel.dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);

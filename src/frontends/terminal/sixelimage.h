@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontends/terminal/sharpscale.h"
+#include "frontends/presentation.h"
 
 // The whole DCS sequence; empty when libsixel is missing or fails.
 std::string sixel_image_sequence(const IndexedImage& image);

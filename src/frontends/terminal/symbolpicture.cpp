@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "frontends/screenimage.h"
-#include "machine/palette.h"
-
 namespace {
 
 constexpr int kParts = kSymbolGridColumns * kSymbolGridRows;
@@ -73,22 +70,27 @@ const std::vector<Symbol>& symbols() {
   return table;
 }
 
-constexpr int32_t squared_distance(const Rgb& a, const Rgb& b) {
+int32_t squared_distance(const DisplayRgb& a, const DisplayRgb& b) {
   const int32_t red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
   return red * red + green * green + blue * blue;
 }
 
-constexpr std::array<std::array<int32_t, 16>, 16> kDistances = [] {
-  std::array<std::array<int32_t, 16>, 16> distances{};
-  for (std::size_t a = 0; a < 16; ++a) {
-    for (std::size_t b = 0; b < 16; ++b) {
-      distances[a][b] = squared_distance(kDisplayColors[a], kDisplayColors[b]);
-    }
-  }
-  return distances;
-}();
+using Distances = std::array<std::array<int32_t, kDisplayColorCount>, kDisplayColorCount>;
 
-constexpr Rgb colour_of_256(int index) {
+const Distances& display_distances() {
+  static const Distances distances = [] {
+    Distances made{};
+    for (uint8_t a = 0; a < kDisplayColorCount; ++a) {
+      for (uint8_t b = 0; b < kDisplayColorCount; ++b) {
+        made[a][b] = squared_distance(display_rgb(a), display_rgb(b));
+      }
+    }
+    return made;
+  }();
+  return distances;
+}
+
+DisplayRgb colour_of_256(int index) {
   if (index >= 232) {
     const auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
     return {grey, grey, grey};
@@ -107,7 +109,7 @@ constexpr int ansi_number(uint8_t color) {
 
 void append_color(std::string* text, bool foreground, uint8_t color, PictureColors colors) {
   char sequence[32];
-  const Rgb& rgb = kDisplayColors[color];
+  const DisplayRgb rgb = display_rgb(color);
   switch (colors) {
     case PictureColors::kTrueColor:
       std::snprintf(sequence, sizeof sequence, "\x1b[%d;2;%d;%d;%dm", foreground ? 38 : 48, rgb.red,
@@ -115,7 +117,7 @@ void append_color(std::string* text, bool foreground, uint8_t color, PictureColo
       break;
     case PictureColors::k256:
       std::snprintf(sequence, sizeof sequence, "\x1b[%d;5;%dm", foreground ? 38 : 48,
-                    kNearest256[color]);
+                    nearest_256()[color]);
       break;
     case PictureColors::k16:
       std::snprintf(sequence, sizeof sequence, "\x1b[%dm",
@@ -139,13 +141,14 @@ SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts)
     return {0, only, only};
   }
   // What each part costs shown in each colour present.
+  const Distances& distances = display_distances();
   std::array<std::array<int64_t, kParts>, 16> cost{};
   for (std::size_t shown = 0; shown < 16; ++shown) {
     if ((present >> shown & 1) == 0) continue;
     for (std::size_t part = 0; part < kParts; ++part) {
       int64_t sum = 0;
       for (std::size_t color = 0; color < 16; ++color) {
-        sum += int64_t{counts[part][color]} * kDistances[color][shown];
+        sum += int64_t{counts[part][color]} * distances[color][shown];
       }
       cost[shown][part] = sum;
     }
@@ -175,22 +178,23 @@ SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts)
 
 }  // namespace
 
-constexpr std::array<uint8_t, 16> kNearest256Table = [] {
-  std::array<uint8_t, 16> nearest{};
-  for (std::size_t color = 0; color < 16; ++color) {
-    int32_t best = std::numeric_limits<int32_t>::max();
-    for (int index = 16; index < 256; ++index) {
-      const int32_t distance = squared_distance(kDisplayColors[color], colour_of_256(index));
-      if (distance < best) {
-        best = distance;
-        nearest[color] = static_cast<uint8_t>(index);
+const std::array<uint8_t, kDisplayColorCount>& nearest_256() {
+  static const std::array<uint8_t, kDisplayColorCount> nearest = [] {
+    std::array<uint8_t, kDisplayColorCount> made{};
+    for (uint8_t color = 0; color < kDisplayColorCount; ++color) {
+      int32_t best = std::numeric_limits<int32_t>::max();
+      for (int index = 16; index < 256; ++index) {
+        const int32_t distance = squared_distance(display_rgb(color), colour_of_256(index));
+        if (distance < best) {
+          best = distance;
+          made[color] = static_cast<uint8_t>(index);
+        }
       }
     }
-  }
+    return made;
+  }();
   return nearest;
-}();
-const std::array<uint8_t, 16> kNearest256 = kNearest256Table;
-static_assert(kNearest256Table[0] == 16 && kNearest256Table[15] == 231);
+}
 
 std::string_view symbol_text(SymbolMask mask) {
   for (const Symbol& symbol : symbols()) {
@@ -208,16 +212,9 @@ const std::vector<SymbolMask>& symbol_masks() {
   return masks;
 }
 
-std::vector<SymbolCell> symbol_cells(const VideoMemory& memory, int columns, int rows) {
+std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
-  std::vector<uint8_t> screen(static_cast<std::size_t>(kScreenColumns) * kScreenRows);
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      screen[static_cast<std::size_t>(row) * kScreenColumns + column] =
-          screen_color_at(memory, column, row);
-    }
-  }
   // The screen pixels under each part: those it overlaps, at least one.
   auto span = [](int part, int parts, int pixels, int* first, int* end) {
     *first = static_cast<int>(int64_t{part} * pixels / parts);

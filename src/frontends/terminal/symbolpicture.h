@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/videomemory.h"
+#include "frontends/presentation.h"
 
 enum class PictureColors { kTrueColor, k256, k16 };
 
@@ -31,11 +31,11 @@ std::string_view symbol_text(SymbolMask mask);
 const std::vector<SymbolMask>& symbol_masks();
 
 // The screen drawn into columns by rows cells, stretched over all of them.
-std::vector<SymbolCell> symbol_cells(const VideoMemory& memory, int columns, int rows);
+std::vector<SymbolCell> symbol_cells(const ScreenColors& screen, int columns, int rows);
 
 // The colour of the 256 that each display colour is sent as: the nearest of the 240 that every
 // such terminal sets alike (the first 16 are the terminal's own choice).
-extern const std::array<uint8_t, 16> kNearest256;
+const std::array<uint8_t, kDisplayColorCount>& nearest_256();
 
 // The text that draws an area of area_columns by area_rows cells from its top left corner: the
 // cells (columns by rows of them) centred in it, black all around, each row placed with the

@@ -29,13 +29,18 @@ void terminal_mode_set(uint8_t old_mode, uint8_t new_mode) {
   }
 }
 
-void terminal_refresh() {
+void terminal_progress() {
   if (showing_picture) terminal_picture_draw();
+}
+
+// At the end of the viewing the alternate screen is left at once: nothing drawn then would be
+// seen, so only key waits and pauses draw.
+void terminal_screen_complete(uint8_t moment) {
+  if (showing_picture && moment != kViewingEndMoment) terminal_picture_draw_complete();
 }
 
 // At a key wait on the picture, a resize redraws it to the new size.
 bool terminal_key_wait(uint8_t* key) {
-  if (showing_picture) terminal_picture_draw_complete();
   if (!showing_picture || !::isatty(STDIN_FILENO)) return false;
   if (!terminal_read_key(STDIN_FILENO, key, terminal_picture_draw_complete)) *key = 0;
   return true;
@@ -55,5 +60,6 @@ const FrontEnd terminal_front_end{.name = "terminal",
                                   .screen_cleared = clear_text,
                                   .cursor_placed = place_text_cursor,
                                   .key_wait = terminal_key_wait,
-                                  .refresh = terminal_refresh,
+                                  .progress = terminal_progress,
+                                  .screen_complete = terminal_screen_complete,
                                   .shut_down = terminal_restore};

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/screenimage.h"
+#include "frontends/presentation.h"
 #include "frontends/terminal/imagesequences.h"
 #include "frontends/terminal/indexedpng.h"
 #include "frontends/terminal/sharpscale.h"
@@ -24,7 +24,6 @@
 #include "host/multiplexer.h"
 #include "host/problems.h"
 #include "host/terminal.h"
-#include "machine/videomemory.h"
 
 namespace {
 
@@ -56,8 +55,7 @@ ChafaTermInfo* detected_info(const char* const* envp) {
 struct PictureState {
   bool active = false;
   PictureMode mode{PictureKind::kSymbols, PictureColors::k16};
-  std::array<uint8_t, kVideoMemoryBytes> drawn{};
-  bool drawn_valid = false;
+  ShownScreen drawn;
   CellSize drawn_size{};
   int64_t next_draw_ns = 0;
   bool asked = false;  // the terminal is asked once a run
@@ -161,7 +159,7 @@ void draw_symbols(const CellSize& size) {
   }
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
-  const std::vector<SymbolCell> cells = symbol_cells(video_memory, columns, rows);
+  const std::vector<SymbolCell> cells = symbol_cells(screen_colors(), columns, rows);
   const std::string text =
       symbol_picture_text(cells, columns, rows, area_columns, area_rows, state.mode.colors);
   terminal_write(text.data(), text.size());
@@ -189,7 +187,7 @@ void draw_image(const CellSize& size) {
       place_picture(size.columns, size.rows, size.cell_width_px, size.cell_height_px, most_width_px,
                     most_height_px, last_row_kept);
   const IndexedImage image =
-      sharp_screen_image(video_memory, placement.width_px, placement.height_px, placement.box);
+      screen_image_in_box(screen_colors(), placement.width_px, placement.height_px, placement.box);
   const int image_columns = cells_for(placement.width_px, size.cell_width_px);
   const int image_rows = cells_for(placement.height_px, size.cell_height_px);
   std::string sequence;
@@ -237,7 +235,7 @@ void draw_if_changed() {
                             size.rows != state.drawn_size.rows ||
                             size.cell_width_px != state.drawn_size.cell_width_px ||
                             size.cell_height_px != state.drawn_size.cell_height_px;
-  if (state.drawn_valid && !size_changed && state.drawn == video_memory) return;
+  if (!size_changed && !screen_changed_since(state.drawn)) return;
   const int64_t started_ns = monotonic_ns();
   if (size_changed) {
     // The largest sixel image may have changed with the window.
@@ -257,8 +255,7 @@ void draw_if_changed() {
   } else {
     draw_image(size);
   }
-  state.drawn = video_memory;
-  state.drawn_valid = true;
+  remember_shown_screen(&state.drawn);
   state.drawn_size = size;
   state.next_draw_ns = next_redraw_ns(started_ns, monotonic_ns());
 }
@@ -354,7 +351,7 @@ void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
   // tmux redraws a pane that is shown again in text alone: it says when, and the image follows.
   state.focus_reported = state.passthrough && state.mode.kind != PictureKind::kSymbols;
   if (state.focus_reported) terminal_report_focus(true);
-  state.drawn_valid = false;
+  state.drawn.valid = false;
   state.drawn_size = {};
   state.next_draw_ns = 0;
   state.active = true;
@@ -369,7 +366,7 @@ void terminal_picture_draw_complete() {
 }
 
 void terminal_picture_end() {
-  if (state.active && state.drawn_valid && state.mode.kind == PictureKind::kKitty) {
+  if (state.active && state.drawn.valid && state.mode.kind == PictureKind::kKitty) {
     std::string deletion = kitty_delete_sequence(kKittyImageId);
     if (state.passthrough) deletion = tmux_passthrough(deletion);
     terminal_write(deletion.data(), deletion.size());

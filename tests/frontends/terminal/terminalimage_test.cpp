@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "frontends/screenimage.h"
+#include "frontends/presentation.h"
 #include "frontends/terminal/imagesequences.h"
 #include "frontends/terminal/indexedpng.h"
 #include "frontends/terminal/sharpscale.h"
@@ -133,7 +133,8 @@ TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
   for (const auto& [width_px, height_px] :
        {std::pair{800, 460}, std::pair{1280, 960}, std::pair{2000, 700}, std::pair{300, 200}}) {
     const PictureBox box = picture_box(width_px, height_px);
-    const IndexedImage image = sharp_screen_image(memory, width_px, height_px, box);
+    const IndexedImage image =
+        screen_image_in_box(screen_colors_of(memory), width_px, height_px, box);
     ASSERT_EQ(image.width, width_px);
     ASSERT_EQ(image.height, height_px);
     for (int y = 0; y < height_px; ++y) {
@@ -153,7 +154,7 @@ TEST(SharpScale, EveryDevicePixelIsTheNearestScreenPixelAndTheRestIsBlack) {
 TEST(SharpScale, EachScreenPixelIsABlockOfWholeDevicePixelsAtLeastOneWide) {
   const VideoMemory memory = pattern_screen();
   const PictureBox box = picture_box(1000, 700);
-  const IndexedImage image = sharp_screen_image(memory, 1000, 700, box);
+  const IndexedImage image = screen_image_in_box(screen_colors_of(memory), 1000, 700, box);
   // Along a row the colour changes at every screen pixel: count the runs.
   const uint8_t* row = &image.colors[static_cast<std::size_t>(box.top) * image.width + box.left];
   int runs = 1;
@@ -285,7 +286,7 @@ VideoMemory screen_of(uint8_t color) {
 
 TEST(SymbolPicture, ACellOfOneColourIsABlankInIt) {
   for (uint8_t color = 0; color < 16; ++color) {
-    for (const SymbolCell& cell : symbol_cells(screen_of(color), 7, 5)) {
+    for (const SymbolCell& cell : symbol_cells(screen_colors_of(screen_of(color)), 7, 5)) {
       EXPECT_EQ(cell.mask, 0) << int{color};
       EXPECT_EQ(cell.background, color);
     }
@@ -304,7 +305,7 @@ TEST(SymbolPicture, EachCellShowsItsPixelsInTwoOfTheirOwnColours) {
     for (int column = 0; column < 5; ++column) set_screen_pixel(&memory, column, row, 10);
   }
   set_screen_pixel(&memory, 15, 15, 15);
-  const std::vector<SymbolCell> cells = symbol_cells(memory, 64, 20);
+  const std::vector<SymbolCell> cells = symbol_cells(screen_colors_of(memory), 64, 20);
   const SymbolCell& band = cells[5];
   EXPECT_EQ(symbol_text(band.mask), "\U0001FB02");  // the top third
   EXPECT_EQ(band.foreground, 4);
@@ -349,7 +350,7 @@ TEST(SymbolPicture, OnlyTheDisplayColoursAreSentAndTheMarginsAreBlack) {
       set_screen_pixel(&memory, column, row, static_cast<uint8_t>((column / 37 + row / 23) % 16));
     }
   }
-  const std::vector<SymbolCell> cells = symbol_cells(memory, 40, 15);
+  const std::vector<SymbolCell> cells = symbol_cells(screen_colors_of(memory), 40, 15);
   std::set<std::string> allowed_true, allowed_256;
   for (std::size_t color = 0; color < 16; ++color) {
     const Rgb& rgb = kDisplayColors[color];
@@ -357,12 +358,12 @@ TEST(SymbolPicture, OnlyTheDisplayColoursAreSentAndTheMarginsAreBlack) {
         std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
     allowed_true.insert("38;2;" + values);
     allowed_true.insert("48;2;" + values);
-    allowed_256.insert("38;5;" + std::to_string(kNearest256[color]));
-    allowed_256.insert("48;5;" + std::to_string(kNearest256[color]));
+    allowed_256.insert("38;5;" + std::to_string(nearest_256()[color]));
+    allowed_256.insert("48;5;" + std::to_string(nearest_256()[color]));
   }
-  EXPECT_EQ(kNearest256[1], 19);   // 0, 0, 175
-  EXPECT_EQ(kNearest256[6], 130);  // 175, 95, 0
-  EXPECT_EQ(kNearest256[7], 248);  // grey 168
+  EXPECT_EQ(nearest_256()[1], 19);   // 0, 0, 175
+  EXPECT_EQ(nearest_256()[6], 130);  // 175, 95, 0
+  EXPECT_EQ(nearest_256()[7], 248);  // grey 168
   const std::regex sgr("\x1b\\[([0-9;]*)m");
   for (const PictureColors colors :
        {PictureColors::kTrueColor, PictureColors::k256, PictureColors::k16}) {
