@@ -3,7 +3,8 @@
 // stb_image's stbi_load_from_memory, each on every corpus file held in memory. Prints decoded
 // picture pixels per second and, at the end, a table with the ratio Tavik / giflib and how much
 // of each file the screen shows; then the ratios on the kinds of file that have targets, beside
-// the fastest decoder's and the targets, met or not; then the time per input byte of the costliest input, the longest strings of the table over and over.
+// the fastest decoder's and the targets, met or not; then the time per input byte of the costliest
+// input, the longest strings of the table over and over.
 //
 // usage: tavik_bench CORPUS_FOLDER [benchmark options]
 #include <benchmark/benchmark.h>
@@ -215,10 +216,11 @@ void print_table(const std::map<std::string, double>& rates) {
     const double giflib = rate("giflib");
     const double ratio = giflib > 0 ? rate("tavik") / giflib : 0;
     const double colour_ratio = giflib > 0 ? rate("tavik-c") / giflib : 0;
-    const bool ratio_met = ratio >= target.ratio, colour_ratio_met = colour_ratio >= target.colours_ratio;
+    const bool ratio_met = ratio >= target.ratio,
+               colour_ratio_met = colour_ratio >= target.colours_ratio;
     met += ratio_met + colour_ratio_met;
-    std::printf("| %s | %.2f | %.2f | %.2f | %s | %.2f | %.2f | %s |\n", target.kind, target.fastest,
-                ratio, target.ratio, ratio_met ? "met" : "not met", colour_ratio,
+    std::printf("| %s | %.2f | %.2f | %.2f | %s | %.2f | %.2f | %s |\n", target.kind,
+                target.fastest, ratio, target.ratio, ratio_met ? "met" : "not met", colour_ratio,
                 target.colours_ratio, colour_ratio_met ? "met" : "not met");
   }
   std::printf("\n%d of %zu targets met\n", met, 2 * std::size(kTargets));
@@ -254,7 +256,8 @@ int main(int argc, char** argv) {
     CorpusFile file{path.stem().string(),
                     std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
     file.pixels = giflib_slurp(file.bytes);
-    if (file.bytes.size() >= 8) file.screen_width = static_cast<uint16_t>(file.bytes[6] | file.bytes[7] << 8);
+    if (file.bytes.size() >= 8)
+      file.screen_width = static_cast<uint16_t>(file.bytes[6] | file.bytes[7] << 8);
     corpus.push_back(std::move(file));
   }
   for (const uint16_t width : std::initializer_list<uint16_t>{1, 640}) {
