@@ -6,7 +6,7 @@
 
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
-#include "raster/vectorlevel.h"
+#include "host/vectorlevel.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>

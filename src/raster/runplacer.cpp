@@ -16,7 +16,7 @@
 #include "raster/planepacker.h"
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
-#include "raster/vectorlevel.h"
+#include "host/vectorlevel.h"
 
 namespace {
 

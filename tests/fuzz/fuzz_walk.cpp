@@ -18,7 +18,7 @@
 #include "host/settings.h"
 #include "machine/videomemory.h"
 #include "platform/files.h"
-#include "raster/vectorlevel.h"
+#include "host/vectorlevel.h"
 #include "support/hostilefiles.h"
 #include "support/memoryfiles.h"
 #include "support/pathcompare.h"

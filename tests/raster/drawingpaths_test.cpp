@@ -11,7 +11,7 @@
 #include "gif/viewing.h"
 #include "lzw/pathchoice.h"
 #include "raster/geometry.h"
-#include "raster/vectorlevel.h"
+#include "host/vectorlevel.h"
 #include "support/gifencoder.h"
 #include "support/hostilefiles.h"
 #include "support/pathcompare.h"

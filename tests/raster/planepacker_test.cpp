@@ -8,7 +8,7 @@
 
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
-#include "raster/vectorlevel.h"
+#include "host/vectorlevel.h"
 #include "support/program.h"
 
 namespace {

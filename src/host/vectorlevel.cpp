@@ -1,4 +1,4 @@
-#include "raster/vectorlevel.h"
+#include "host/vectorlevel.h"
 
 namespace {
 
