@@ -12,11 +12,11 @@
 #include "color/colormap.h"
 #include "gif/gifbase.h"
 #include "gif/viewing.h"
+#include "host/vectorlevel.h"
 #include "raster/geometry.h"
 #include "raster/planepacker.h"
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
-#include "host/vectorlevel.h"
 
 namespace {
 
@@ -230,15 +230,19 @@ bool Runs_Cover_Geometry() {
 
 void Start_Run_Image() {
   if (VMode & kColorsOption) {
-    // An entry is the odd rows' two pixels as they lie in memory; swapping its bytes gives the
-    // even rows'.
-    static_assert(sizeof(ColrMapEntry) == 2);
-    std::memcpy(pair_pixels[1].data(), ColrMap.data(), sizeof pair_pixels[1]);
     for (int index = 0; index < kMapEntries; ++index) {
       const auto at = static_cast<std::size_t>(index);
-      pair_pixels[0][at] = std::rotl(pair_pixels[1][at], 8);
       first_colours[at] = ColrMap[at].first;
       second_colours[at] = ColrMap[at].second;
+    }
+    // AVX-512 places every pair from the colours apart.
+    if (vector_level != VectorLevel::kAvx512) {
+      // An entry is the odd rows' two pixels as they lie in memory; swapping its bytes gives
+      // the even rows'.
+      static_assert(sizeof(ColrMapEntry) == 2);
+      std::memcpy(pair_pixels[1].data(), ColrMap.data(), sizeof pair_pixels[1]);
+      std::memcpy(pair_pixels[0].data(), ColrMap.data(), sizeof pair_pixels[0]);
+      for (uint16_t& pixels : pair_pixels[0]) pixels = std::rotl(pixels, 8);
     }
   }
   staged_row = kNoRow;
