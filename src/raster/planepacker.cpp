@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "host/vectorlevel.h"
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
-#include "host/vectorlevel.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>

@@ -9,9 +9,9 @@
 #include <random>
 
 #include "gif/viewing.h"
+#include "host/vectorlevel.h"
 #include "lzw/pathchoice.h"
 #include "raster/geometry.h"
-#include "host/vectorlevel.h"
 #include "support/gifencoder.h"
 #include "support/hostilefiles.h"
 #include "support/pathcompare.h"

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "host/vectorlevel.h"
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
-#include "host/vectorlevel.h"
 #include "support/program.h"
 
 namespace {
