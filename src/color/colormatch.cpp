@@ -6,7 +6,16 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
+// GCC 12's AVX-512 intrinsics start some results from undefined vectors, which its warnings
+// take for uninitialised values (GCC's bug 105593, mended in later versions).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 #include "color/colorcells.h"
