@@ -9,6 +9,7 @@
 
 bool Gif89aAccepted = false;
 bool Gif89aSignatureRead = false;
+uint8_t Descriptor_Flags = 0;
 
 namespace {
 
@@ -99,12 +100,14 @@ int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
                        ColorMapEntry* color_map, int16_t capacity) {
   std::array<uint8_t, kScreenDescBytes> record;
   Gif89aSignatureRead = false;
+  Descriptor_Flags = 0;
   if (!read_record(get_byte, record)) return kDescFailed;
   if (!signature_is(record, GIFsignature)) {
     if (!Gif89aAccepted || !signature_is(record, GIF89signature)) return kDescFailed;
     Gif89aSignatureRead = true;
   }
   const uint8_t flags = record[10];
+  Descriptor_Flags = flags;
   *width = word_at(&record[6]);
   *height = word_at(&record[8]);
   *color_resolution = static_cast<uint16_t>(((flags & 0x70) >> 4) + 1);
@@ -121,8 +124,10 @@ int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top, uint16
                       uint16_t* height, uint16_t* interlaced, int16_t* num_colors,
                       ColorMapEntry* color_map, int16_t capacity) {
   std::array<uint8_t, kImageDescBytes> record;
+  Descriptor_Flags = 0;
   if (!read_record(get_byte, record)) return kDescFailed;
   const uint8_t flags = record[8];
+  Descriptor_Flags = flags;
   *left = word_at(&record[0]);
   *top = word_at(&record[2]);
   *width = word_at(&record[4]);
@@ -139,4 +144,5 @@ int16_t ReadImageDesc(ByteSource get_byte, uint16_t* left, uint16_t* top, uint16
 void reset_descriptor_readers() {
   Gif89aAccepted = false;
   Gif89aSignatureRead = false;
+  Descriptor_Flags = 0;
 }

@@ -24,6 +24,10 @@ static_assert(sizeof(ColorMapEntry) == 3);
 // defines them.
 extern bool Gif89aAccepted;
 extern bool Gif89aSignatureRead;
+// The flags byte of the descriptor that the last call read in full (after an accepted
+// signature, for the screen descriptor), for the messages about its colour map; 0 when the
+// call read none.
+extern uint8_t Descriptor_Flags;
 
 [[nodiscard]] int16_t ReadScreenDesc(ByteSource get_byte, uint16_t* width, uint16_t* height,
                                      uint16_t* color_resolution, uint16_t* background,

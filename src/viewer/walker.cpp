@@ -1,10 +1,10 @@
 #include "viewer/walker.h"
 
-#include <cstdio>
 #include <string>
 
 #include "color/colormap.h"
 #include "gif/bytereader.h"
+#include "gif/gifbase.h"
 #include "gif/gifreade.h"
 #include "gif/viewing.h"
 #include "host/settings.h"
@@ -16,13 +16,15 @@
 #include "raster/geometry.h"
 #include "viewer/animation.h"
 #include "viewer/gif89ahint.h"
+#include "viewer/scanwalk.h"
+#include "viewer/walkmessages.h"
 
 namespace {
 
 constexpr uint32_t kHeaderBytes = 13;  // the signature and the screen descriptor
+constexpr int64_t kAtFileEnd = -1;     // a problem met where the file ends
 
 int16_t image_number = 0;  // of the current walk, for the messages
-int16_t images_drawn = 0;  // images decoded to their end
 // After a failed screen descriptor the walk reads what is not a GIF stream, after a failed
 // read the read error says it all, and a viewing that the user ended is no problem: no
 // further message then.
@@ -33,6 +35,13 @@ bool gif89a_walk = false;
 // The line that told of a refused GIF89a file; the walk reads on after it, and images that it
 // draws then are drawn without the GIF89a features.
 std::string gif89a_refusal;
+// A colour map that a GIF87a descriptor's reserved bit 3 made larger than its writer most
+// likely meant: said with the walk's first problem.
+std::string reserved_bit_note;
+// The last image that an end code stopped before its block terminator, and the offset of its
+// code-size byte: a problem met inside its data is that image's damage.
+int16_t stopped_image = 0;
+int64_t stopped_image_data = 0;
 
 void report_unless_explained(const std::string& what) {
   if (!walk_explained && !file_read_failed && !viewing_stopped()) {
@@ -40,10 +49,28 @@ void report_unless_explained(const std::string& what) {
   }
 }
 
-std::string byte_offset_text() {
-  const int16_t in_buffer = buf_index <= buf_count ? buf_index : 0;
-  return std::to_string(file_bytes_read - static_cast<uint32_t>(buf_count) +
-                        static_cast<uint32_t>(in_buffer) - 1);
+// The offset in the file of the byte that Get_Code gives next.
+int64_t next_byte_offset() {
+  const int64_t read = file_bytes_read;
+  return buf_index >= buf_count ? read : read - buf_count + buf_index;
+}
+
+// A problem that ends the walk, met at byte `offset` (kAtFileEnd: where the file ends).
+void report_walk_problem(WalkProblem problem, int64_t offset) {
+  if (walk_explained || file_read_failed || viewing_stopped()) return;
+  if (stopped_image != 0) {
+    problem = problem_inside_stopped_image(problem, stopped_image, stopped_image_data, offset);
+  }
+  std::string what = standalone_text(problem);
+  if (!reserved_bit_note.empty()) what += ". " + reserved_bit_note;
+  report_viewing_problem(what);
+}
+
+// A GIF87a reading takes bit 3 of a map's flags as a size bit; GIF89a calls it a sort flag.
+void note_reserved_size_bit(int image) {
+  if (reserved_bit_note.empty() && !Gif89aSignatureRead) {
+    reserved_bit_note = reserved_size_bit_note(image, Descriptor_Flags);
+  }
 }
 
 // Why the signature or the screen descriptor could not be read.
@@ -65,12 +92,11 @@ void report_screen_desc_failure() {
     report_unless_explained(gif89a_refusal);
   } else if (starts_with("GIF87a") || starts_with("GIF89a")) {
     // The whole descriptor was read, so the map that it announces is cut short.
-    report_unless_explained(file_bytes_read >= kHeaderBytes
-                                ? "the file ends inside its global colour map"
-                                : "the file ends inside its screen descriptor");
+    report_walk_problem(
+        file_bytes_read >= kHeaderBytes ? global_map_cut() : screen_descriptor_cut(), kAtFileEnd);
   } else if (file_bytes_read >= 3 && file_bytes_read < kSignatureBytes &&
              (starts_with_part_of("GIF87a") || starts_with_part_of("GIF89a"))) {
-    report_unless_explained("the file ends inside its screen descriptor");
+    report_unless_explained(standalone_text(screen_descriptor_cut()));
   } else if (file_bytes_read == 0) {
     report_unless_explained("an empty file, not a GIF file");
   } else {
@@ -78,41 +104,32 @@ void report_screen_desc_failure() {
   }
 }
 
-// Why an image's decoding stopped before its end code.
-void report_image_stop(int16_t stop) {
-  const std::string image = "image " + std::to_string(image_number);
+// Why an image's decoding stopped before its end code; its code-size byte is at data_offset.
+void report_image_stop(int16_t stop, int64_t data_offset) {
   if (stop == kBadCodeSize) {
     // The code size is the last byte the expander took.
-    const int root_size = buf_index > 0 ? gif_buffer[static_cast<std::size_t>(buf_index - 1)] : 0;
-    if (root_size == kTrailer) {
-      report_unless_explained(image + " has no data: the trailer follows its descriptor");
-    } else {
-      report_unless_explained(image + " has a code size of " + std::to_string(root_size) +
-                              ", outside " + std::to_string(kMinRootSize) + " to " +
-                              std::to_string(kMaxRootSize) + "; the rest of the file is not shown");
-    }
+    const int16_t root_size =
+        buf_index > 0 ? gif_buffer[static_cast<std::size_t>(buf_index - 1)] : 0;
+    report_walk_problem(root_size == kTrailer ? image_without_data(image_number)
+                                              : bad_code_size(image_number, root_size),
+                        data_offset);
   } else if (stop == kNoTableMemory) {
-    report_unless_explained("out of memory in " + image);
+    report_unless_explained("out of memory in image " + std::to_string(image_number));
   } else if (file_end_reached) {
-    report_unless_explained("the file ends in " + image + ", before its trailer");
+    report_walk_problem(file_ends_in_image(image_number), kAtFileEnd);
   } else {
-    report_unless_explained(image +
-                            " ends before its end code; the rest of the file is not "
-                            "shown");
+    report_walk_problem(image_without_end_code(image_number), next_byte_offset() - 1);
   }
 }
 
 // Why the walk met no block where one should start.
 void report_walk_end(int16_t block) {
   if (block < 0) {
-    report_unless_explained("the file ends before its trailer");
-    return;
+    report_walk_problem(file_ends_before_trailer(), kAtFileEnd);
+  } else {
+    const int64_t offset = next_byte_offset() - 1;
+    report_walk_problem(no_block_at(block, offset), offset);
   }
-  char what[112];
-  std::snprintf(what, sizeof what,
-                "no block starts with byte 0x%02X at byte %s; the rest of the file is not shown",
-                static_cast<unsigned>(block), byte_offset_text().c_str());
-  report_unless_explained(what);
 }
 
 // Reads one image and decodes it; false when the walk has to end.
@@ -123,6 +140,7 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
   // decoding that follows finds no data and ends the walk at once.
   static_cast<void>(ReadImageDesc(Get_Code, &LeftEdge, &TopEdge, &width, &height, &Interlaced,
                                   &LocalNumColors, LocalColorMap.data(), kMapEntries));
+  note_reserved_size_bit(image_number);
   if (LocalNumColors != 0) {
     ColorMapSource = kLocalMap;
     color_map_routine();
@@ -132,20 +150,22 @@ bool Display_Image(ColorMapRoutine color_map_routine) {
   }
   Begin_Image(width, height);
   Set_Image_Geometry(width, height);
+  const int64_t data_offset = next_byte_offset();
   const int16_t stop = Expand_Image();
-  if (stop == kImageEnded || (stop == kEndedAtTerminator && gif89a_walk)) {
-    ++images_drawn;
-    return true;
+  if (stop == kImageEnded && !Terminator_Read()) {
+    stopped_image = image_number;
+    stopped_image_data = data_offset;
   }
-  report_image_stop(stop);
+  if (stop == kImageEnded || (stop == kEndedAtTerminator && gif89a_walk)) return true;
+  report_image_stop(stop, data_offset);
   return false;
 }
 
-// The walk went on after a refused GIF89a signature and found images: they were drawn in their
-// own colours, but without what GIF89a adds.
+// The walk went on after a refused GIF89a signature and began images: the hint says how much of
+// the file they show.
 void report_gif89a_images_drawn() {
-  if (gif89a_refusal.empty() || images_drawn == 0) return;
-  replace_viewing_problem(gif89a_refusal, gif89a_hint_after_drawing(gif89a_refusal));
+  if (gif89a_refusal.empty() || image_number == 0 || viewing_stopped()) return;
+  replace_viewing_problem(gif89a_refusal, gif89a_hint_after_drawing(image_number));
 }
 
 // A key during an animation stands for the trailer's key: the beep, and no second key.
@@ -164,13 +184,15 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   uint16_t color_resolution = 0;
   uint16_t background = 0;
   image_number = 0;
-  images_drawn = 0;
   walk_explained = false;
   gif89a_refusal.clear();
+  reserved_bit_note.clear();
+  stopped_image = 0;
   Gif89aAccepted = settings.gif89a == Gif89aChoice::kShow;
   const bool header_read =
       ReadScreenDesc(Get_Code, &BackdropWidth, &BackdropHeight, &color_resolution, &background,
                      &DefaultNumColors, DefaultColorMap.data(), kMapEntries) != kDescFailed;
+  note_reserved_size_bit(0);
   if (!header_read) {
     console_printf("Error in ReadScreenDesc\n");
     report_screen_desc_failure();
@@ -193,6 +215,7 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
         switch (End_Round()) {
           case AnimationStep::kAnotherRound:
             image_number = 0;
+            stopped_image = 0;
             break;
           case AnimationStep::kKeyPressed:
             end_with_key();
@@ -216,7 +239,7 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
       case kExtensionIntroducer: {
         const int16_t function_code = Get_Code();
         if (function_code < 0 || Read_Extension(function_code) == kBlocksCutShort) {
-          report_unless_explained("the file ends in an extension, before its trailer");
+          report_walk_problem(file_ends_in_extension(), kAtFileEnd);
           end_of_walk = -1;
         }
         break;

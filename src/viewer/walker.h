@@ -6,8 +6,4 @@
 // Rebuilds ColrMap from the map that ColorMapSource names.
 using ColorMapRoutine = void (*)();
 
-inline constexpr int16_t kImageSeparator = ',';
-inline constexpr int16_t kExtensionIntroducer = '!';
-inline constexpr int16_t kTrailer = ';';
-
 void DisplayPictures(ColorMapRoutine color_map_routine);

@@ -36,6 +36,15 @@ offset=$(( $(python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(d.in
 cp "$work/good.gif" "$work/code-size.gif"
 printf '\x0c' | dd of="$work/code-size.gif" bs=1 seek="$offset" conv=notrunc status=none
 { head -c $((size - 1)) "$work/good.gif"; printf 'x;'; } >"$work/stray-byte.gif"
+# Bit 3 of the screen flags, reserved in GIF87a, makes the global map of 2 one of 512.
+python3 -c "import sys; d=bytearray(open(sys.argv[1],'rb').read()); d[10]|=8; sys.stdout.buffer.write(d)" \
+  "$work/good.gif" >"$work/size-bit.gif"
+# GIF89a files as showing them would find them: a code size of 12, and one cut in its data.
+offset89=$(( $(python3 -c "import sys; d=open(sys.argv[1],'rb').read(); print(d.index(b','))" "$work/new.gif") + 10 ))
+cp "$work/new.gif" "$work/code-size-89.gif"
+printf '\x0c' | dd of="$work/code-size-89.gif" bs=1 seek="$offset89" conv=notrunc status=none
+convert -size 64x48 gradient:red-blue "$work/gradient.gif"
+head -c $(( $(stat -c %s "$work/gradient.gif") - 100 )) "$work/gradient.gif" >"$work/cut-89.gif"
 mkdir "$work/folder.gif"
 
 expect_message "$work/good.gif" ""
@@ -44,7 +53,11 @@ expect_message "$work/folder.gif" "tavik: $work/folder.gif: Is a directory"
 grep -q "could not open $work/folder.gif" "$work/out.txt" || fail "a directory is not 'could not open'"
 expect_message "$work/png-named.gif" "tavik: $work/png-named.gif: not a GIF file"
 expect_message "$work/empty.gif" "tavik: $work/empty.gif: an empty file, not a GIF file"
-expect_message "$work/new.gif" "tavik: $work/new.gif: a GIF89a file; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show, or write a GIF87a copy beside it: (set -C; convert '$work/new.gif' GIF87:- >'$work/new-gif87.gif')"
+copy_command="(set -C; t='$work/new-gif87.gif.part'; : >\"\$t\" && { convert '$work/new.gif' -set colorspace sRGB GIF87:- >>\"\$t\" && ln \"\$t\" '$work/new-gif87.gif'; s=\$?; rm \"\$t\"; exit \$s; })"
+expect_message "$work/new.gif" "tavik: $work/new.gif: a GIF89a file; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show, or write a GIF87a copy beside it: $copy_command"
+expect_message "$work/code-size-89.gif" "tavik: $work/code-size-89.gif: a damaged GIF89a file; Tavik shows GIF87a files, and TAVIK_GIF89A=show shows nothing of it either: image 1 has a code size of 12, outside 2 to 9"
+expect_message "$work/cut-89.gif" "tavik: $work/cut-89.gif: a GIF89a file; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show, which shows it as far as its damage: the file ends in image 1, before its trailer"
+expect_message "$work/size-bit.gif" "tavik: $work/size-bit.gif: the file ends inside its global colour map. The screen descriptor's flags set bit 3, which GIF87a reserves, and so ask for a colour map of 512 entries; most writers meant 2"
 expect_message "$work/cut-in-descriptor.gif" "tavik: $work/cut-in-descriptor.gif: the file ends inside its screen descriptor"
 expect_message "$work/no-trailer.gif" "tavik: $work/no-trailer.gif: the file ends before its trailer"
 expect_message "$work/cut-in-data.gif" "tavik: $work/cut-in-data.gif: the file ends in image 1, before its trailer"

@@ -46,11 +46,13 @@ TAVIK_AUDIO=none $tavik $name; printf END"
   expect_row 22 "END"
 done
 
-# The GIF89a hint, each suggestion tried. A still placed inside its screen: the copy that the
-# hint's command writes beside it shows as the still does when shown, under every switch set.
+# The GIF89a hint, each suggestion tried. A still placed inside its screen, and an interlaced
+# one: the copy that the hint's command writes beside each shows as the still does when shown,
+# under every switch set (-h draws interlaced rows differently).
 mkdir "$work/hint"
 convert -size 40x30 xc:red -fill yellow -draw 'rectangle 2,2 8,8' -page 64x48+9+7 \
   "$work/hint/still.gif"
+convert -size 48x40 gradient:red-blue -interlace GIF "$work/hint/laced.gif"
 convert -size 40x30 xc:none -fill red -draw 'circle 20,15 20,3' -page 64x48+9+7 \
   "$work/hint/transparent.gif"
 convert -delay 20 -size 32x32 xc:blue -size 32x32 xc:green -loop 0 "$work/hint/anim.gif"
@@ -60,27 +62,43 @@ hint() {
 command_in() {
   sed -n 's/.*, or write a GIF87a copy beside it: //p' <<<"$1"
 }
-first="$(hint "$work/hint/still.gif")"
-grep -q "To show it, run it with TAVIK_GIF89A=show, or" <<<"$first" || fail "still: $first"
-(cd / && sh -c "$(command_in "$first")") || fail "still: the command failed: $(command_in "$first")"
-[ "$(head -c 6 "$work/hint/still-gif87.gif")" = GIF87a ] || fail "still: no GIF87a copy beside it"
-for switches in "" "-c" "-w" "-h" "-c -w -h"; do
-  # shellcheck disable=SC2086
-  TAVIK_DISPLAY=none TAVIK_GIF89A=show TAVIK_SNAPSHOT="$work/shown.png" "$tavik" \
-    "$work/hint/still.gif" $switches </dev/null >/dev/null 2>&1
-  # shellcheck disable=SC2086
-  TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/copy.png" "$tavik" "$work/hint/still-gif87.gif" \
-    $switches </dev/null >"$work/out.txt" 2>"$work/err.txt"
-  [ -s "$work/err.txt" ] && fail "the copy, '$switches': $(cat "$work/err.txt")"
-  [ "$(compare -metric AE "$work/shown.png" "$work/copy.png" null: 2>&1)" = 0 ] ||
-    fail "the copy, '$switches', does not show as the still does"
+for still in still laced; do
+  first="$(hint "$work/hint/$still.gif")"
+  grep -q "To show it, run it with TAVIK_GIF89A=show, or" <<<"$first" || fail "$still: $first"
+  (cd / && sh -c "$(command_in "$first")") || fail "$still: the command failed: $(command_in "$first")"
+  [ "$(head -c 6 "$work/hint/$still-gif87.gif")" = GIF87a ] || fail "$still: no GIF87a copy beside it"
+  [ -e "$work/hint/$still-gif87.gif.part" ] && fail "$still: the temporary file is left"
+  for switches in "" "-c" "-w" "-h" "-c -w" "-c -h" "-w -h" "-c -w -h"; do
+    # shellcheck disable=SC2086
+    TAVIK_DISPLAY=none TAVIK_GIF89A=show TAVIK_SNAPSHOT="$work/shown.raw" "$tavik" \
+      "$work/hint/$still.gif" $switches </dev/null >/dev/null 2>&1
+    # shellcheck disable=SC2086
+    TAVIK_DISPLAY=none TAVIK_SNAPSHOT="$work/copy.raw" "$tavik" "$work/hint/$still-gif87.gif" \
+      $switches </dev/null >"$work/out.txt" 2>"$work/err.txt"
+    [ -s "$work/err.txt" ] && fail "$still's copy, '$switches': $(cat "$work/err.txt")"
+    cmp -s "$work/shown.raw" "$work/copy.raw" ||
+      fail "$still's copy, '$switches', does not show as the still does"
+  done
 done
-# Never over a file: the same command now refuses, and the next hint names another copy.
+grep -q " -interlace GIF " <<<"$(hint "$work/hint/laced.gif")" ||
+  fail "the interlaced still's copy is not interlaced: $(hint "$work/hint/laced.gif")"
+# Never over a file: a command whose copy's name a file has taken since the hint refuses and
+# leaves nothing of its own, and the next hint names another copy.
+first="$(hint "$work/hint/laced.gif")"
 cp "$work/hint/still-gif87.gif" "$work/copy-before.gif"
-(cd / && sh -c "$(command_in "$first")" 2>/dev/null) && fail "the command replaced its copy"
+(cd / && sh -c "$(command_in "$first" | sed 's/laced-gif87-2/still-gif87/g')" 2>/dev/null) &&
+  fail "the command replaced a copy"
 cmp -s "$work/copy-before.gif" "$work/hint/still-gif87.gif" || fail "the copy was changed"
+[ -e "$work/hint/still-gif87.gif.part" ] && fail "a refused command left its temporary file"
 second="$(hint "$work/hint/still.gif")"
-grep -q ">'$work/hint/still-gif87-2.gif')\$" <<<"$second" || fail "second hint: $second"
+grep -qF "ln \"\$t\" '$work/hint/still-gif87-2.gif';" <<<"$second" || fail "second hint: $second"
+# A command that fails (the picture is gone by then) leaves no file, empty or partial.
+cp "$work/hint/still.gif" "$work/hint/gone.gif"
+gone="$(hint "$work/hint/gone.gif")"
+: >"$work/hint/gone.gif"
+(cd / && sh -c "$(command_in "$gone")" 2>/dev/null) && fail "the command made a copy of nothing"
+[ -e "$work/hint/gone-gif87.gif" ] || [ -e "$work/hint/gone-gif87.gif.part" ] &&
+  fail "a failed command left a file: $(ls "$work/hint")"
 # Transparent pixels and animations: only the setting, which shows them.
 while IFS='|' read -r file what; do
   expected="tavik: $work/hint/$file.gif: $what; Tavik shows GIF87a files. To show it, run it with TAVIK_GIF89A=show"

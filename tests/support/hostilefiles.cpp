@@ -140,6 +140,12 @@ std::vector<HostileFile> hostile_files() {
                          image_desc(0, 0, 4, 2, 0) + pixels_data(8) + kTrailer,
                      Ending::kTrailer});
   }
+  // Screen flags 0x8B = 0b1_000_1_011: 4,096 entries, where the file holds the 16 that bits 2-0
+  // give.
+  files.push_back(
+      {"screen-flags-139-with-16-entries",
+       header(0x8B) + map_bytes(16) + image_desc(0, 0, 4, 2, 0) + pixels_data(8) + kTrailer,
+       Ending::kSilent, true});
   // Image flags 0x8F = 0b1_0_001_111: 16 bits per pixel; 0x89 = 0b1_0_001_001: a local map of
   // 2^10 entries.
   files.push_back(
@@ -193,6 +199,14 @@ std::vector<HostileFile> hostile_files() {
   }
   files.push_back({"no-end-code", one_image(0, 0, 4, 2, 0, pixels_data(8, 2, {.end_code = false})),
                    Ending::kSilent});
+  {
+    // 2: code size 2; a sub-block of 200 bytes, whose first two hold the clear code, the pixel
+    // 1 and the end code (0x4C 0x01) and the rest 0x17, which the walk takes for a block.
+    std::vector<uint8_t> data{2, 200, 0x4C, 0x01};
+    data.insert(data.end(), 198, 0x17);
+    data.push_back(0);
+    files.push_back({"end-code-inside-the-data", one_image(0, 0, 4, 2, 0, data), Ending::kSilent});
+  }
   files.push_back({"no-block-terminator-at-end-of-file",
                    header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0) +
                        pixels_data(8, 2, {.end_code = false, .terminator = false}),

@@ -268,12 +268,26 @@ std::vector<uint8_t> image_desc(uint8_t flags) {
   return {',', 0, 0, 0, 0, 4, 0, 2, 0, flags};
 }
 
+// Its pixels are 1, the transparent index, but the first.
 std::vector<uint8_t> gif89a_without_global_map() {
   GifFile file;
   file.gif89a = true;
   file.images.push_back(small_image(1, ramp_map(1)));
-  file.images[0].control = GifControl{.disposal = 0, .delay_cs = 5, .transparent = 0};
+  file.images[0].pixels[0] = 0;
+  file.images[0].control = GifControl{.disposal = 0, .delay_cs = 5, .transparent = 1};
   return encode_gif(file);
+}
+
+// Code size 2; a sub-block of 200 bytes: 0x4C 0x01 hold the clear code 4, the pixel 1 and the
+// end code 5 in 3 bits each (0b01001100, then bit 0 of 0x01), then 198 bytes of 0x17; the
+// block terminator. After the header (13 bytes), the map (12) and the descriptor (10) the code
+// size is byte 35, the sub-block's count byte 36, its data bytes 37 to 236 and the
+// terminator byte 237: the end code ends in byte 38.
+std::vector<uint8_t> end_code_inside_the_data() {
+  std::vector<uint8_t> data{2, 200, 0x4C, 0x01};
+  data.insert(data.end(), 198, 0x17);
+  data.push_back(0);
+  return data;
 }
 
 std::vector<uint8_t> image_without_end_code(bool gif89a) {
@@ -287,6 +301,7 @@ std::vector<uint8_t> image_without_end_code(bool gif89a) {
 
 const std::vector<uint8_t> kTrailerByte{';'};
 const std::vector<uint8_t> kMap4{0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+const std::vector<uint8_t> kPixelData = lzw_image_data({0, 1, 2, 3, 3, 2, 1, 0}, {.root_size = 2});
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ViewingMessages,
@@ -301,20 +316,59 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {"image 1 has a code size of 12, outside 2 to 9; the rest of the file is not "
                      "shown"}},
-        MessageCase{
-            "RefusedGif89aWithoutGlobalMapHasItsImagesDrawn",
-            gif89a_without_global_map(),
-            false,
-            {"a GIF89a file with transparent pixels; Tavik shows GIF87a files, and drew its "
-             "images without their transparency, delays and loops. To show it, run it with "
-             "TAVIK_GIF89A=show (no GIF87a file shows them so)"}},
+        MessageCase{"RefusedGif89aWithoutGlobalMapHasItsImagesDrawn",
+                    gif89a_without_global_map(),
+                    false,
+                    {"a GIF89a file with transparent pixels; Tavik shows GIF87a files, and drew "
+                     "its image without its transparency. To show it, run it with "
+                     "TAVIK_GIF89A=show (no GIF87a file shows them so)"}},
         MessageCase{"ShownGif89aWithoutGlobalMap", gif89a_without_global_map(), true, {}},
-        // After the refusal the walk reads the global map's first byte, 0, as a separator.
+        // After the refusal the walk reads the global map's first byte, 0, as a separator;
+        // shown, the file would stop at the trailer where the code size is due.
         MessageCase{"RefusedGif89aWithGlobalMap",
                     header('9', 0x81) + kMap4 + image_desc(0) + kTrailerByte,
                     false,
-                    {"a GIF89a file; Tavik shows GIF87a files. To show it, run it with "
-                     "TAVIK_GIF89A=show"}},
+                    {"a damaged GIF89a file; Tavik shows GIF87a files, and TAVIK_GIF89A=show "
+                     "shows nothing of it either: image 1 has no data: the trailer follows its "
+                     "descriptor"}},
+        MessageCase{
+            "EndCodeInsideTheImageData",
+            header('7', 0x81) + kMap4 + image_desc(0) + end_code_inside_the_data() + kTrailerByte,
+            false,
+            {"image 1 is damaged: an end code stops it at byte 38, inside its data, which "
+             "go on to byte 237; the rest of the file is not shown"}},
+        MessageCase{
+            "EndCodeInsideTheImageDataShown",
+            header('9', 0x81) + kMap4 + image_desc(0) + end_code_inside_the_data() + kTrailerByte,
+            true,
+            {"image 1 is damaged: an end code stops it at byte 38, inside its data, which "
+             "go on to byte 237; the rest of the file is not shown"}},
+        // Screen flags 0x8B = 0b1_000_1_011: bit 3 makes 12 bits per pixel, 4,096 entries;
+        // the file holds the 16 of bits 2-0, then an image.
+        MessageCase{"ScreenFlagsAskForMoreThanTheMapHolds",
+                    header('7', 0x8B) + std::vector<uint8_t>(48, 0x20) + image_desc(0) +
+                        kPixelData + kTrailerByte,
+                    false,
+                    {"the file ends inside its global colour map. The screen descriptor's flags "
+                     "set bit 3, which GIF87a reserves, and so ask for a colour map of 4,096 "
+                     "entries; most writers meant 16"}},
+        // Screen flags 0x8F = 0b1_000_1_111: 16 bits per pixel, so no entry is read, and the
+        // first of the 256 that the file holds is taken for a separator.
+        MessageCase{"ScreenFlagsAskForTooManyEntriesToRead",
+                    header('7', 0x8F) + std::vector<uint8_t>(768, 0) + kTrailerByte,
+                    false,
+                    {"no block starts with byte 0x00 at byte 13; the rest of the file is not "
+                     "shown. The screen descriptor's flags set bit 3, which GIF87a reserves, and "
+                     "so ask for a colour map of 65,536 entries, too many for any of them to be "
+                     "read; most writers meant 256"}},
+        // Image flags 0x89 = 0b1_0_001_001: a local map of 1,024 entries where the file holds
+        // 4.
+        MessageCase{"ImageFlagsAskForMoreThanTheMapHolds",
+                    header('7', 0) + image_desc(0x89) + kMap4 + kPixelData + kTrailerByte,
+                    false,
+                    {"the file ends in image 1, before its trailer. Image 1's flags set bit 3, "
+                     "which GIF87a reserves, and so ask for a colour map of 1,024 entries; most "
+                     "writers meant 4"}},
         MessageCase{"CutInsideTheSignature",
                     {'G', 'I', 'F', '8'},
                     false,
