@@ -1,8 +1,10 @@
 // Decoding throughput, side by side in one run: Tavik's whole walk (byte reader, descriptors,
 // LZW, placement and frame buffer) with no switches and with -c, giflib's DGifSlurp and
 // stb_image's stbi_load_from_memory, each on every corpus file held in memory. Prints decoded
-// picture pixels per second and, at the end, a table with the ratio Tavik / giflib; then the
-// time per input byte of the costliest input, the longest strings of the table over and over.
+// picture pixels per second and, at the end, a table with the ratio Tavik / giflib and how much
+// of each file the screen shows; then the ratios on the kinds of file that have targets, beside
+// the fastest decoder's and the targets, met or not; then the time per input byte of the costliest
+// input, the longest strings of the table over and over.
 //
 // usage: tavik_bench CORPUS_FOLDER [benchmark options]
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,29 +36,45 @@ struct CorpusFile {
   std::string name;
   std::vector<uint8_t> bytes;
   uint64_t pixels = 0;  // of all its images
+  uint16_t screen_width = 0;
 };
+
+// How much of a file the 640 columns of the screen show: a picture wider than 640 columns (320
+// with -c, where each column takes two) is decoded whole but placed only where it is seen.
+const char* drawn(const CorpusFile& file) {
+  if (file.screen_width > 640) return "part";
+  if (file.screen_width > 320) return "whole; part with -c";
+  return "whole";
+}
 
 std::vector<CorpusFile> corpus;
 
-// The kinds of file that people view most, with the ratio Tavik / giflib that each should
-// reach at least; with -c, 0.8 of it.
+// The kinds of file that people view most, each with the ratio over giflib that the fastest
+// GIF decoder known to us reached on a file of that kind (decoding every frame to one byte a
+// pixel, drawing nothing), and the ratios Tavik / giflib that are the targets: that one times
+// 1.2, and with -c times 1.0.
 struct Target {
   const char* file;
   const char* kind;
+  double fastest;
   double ratio;
+  double colours_ratio;
 };
 constexpr Target kTargets[] = {
-    {"flat2-640x200", "640 by 200, 2 colours, flat", 27},
-    {"flat16-640x200", "640 by 200, 16 colours, flat", 18},
-    {"dither16-640x200", "640 by 200, 16 colours, dithered", 14.5},
-    {"logo16-640x480", "640 by 480, 16 colours, a logo on white", 18.5},
-    {"screen256-800x600", "800 by 600, 256 colours, screen content with large flat areas", 14.5},
-    {"four-images-640x200", "640 by 200, four images with local maps", 6},
-    {"plasma64-640x200", "640 by 200, 64 colours, plasma", 5.1},
-    {"photo-320x200", "320 by 200, 256 colours, photograph", 4.5},
-    {"photo-64x64", "64 by 64, 256 colours, photograph", 2.6},
+    {"photo-64x64", "64 by 64 photograph, 256 colours", 2.51, 3.0, 2.5},
+    {"photo-320x200", "320 by 200 photograph, 256 colours", 4.75, 5.7, 4.75},
+    {"dither16-640x200", "640 by 200, 16 colours, dithered", 15.3, 18.4, 15.3},
+    {"flat2-640x200", "640 by 200, 2 colours, flat", 27.0, 32.4, 27.0},
+    {"flat16-640x200", "640 by 200, 16 colours, flat", 19.7, 23.6, 19.7},
+    {"photo-640x200", "640 by 200, 256-colour plasma", 3.25, 3.9, 3.25},
+    {"plasma64-640x200", "640 by 200, 64-colour plasma", 4.97, 6.0, 5.0},
+    {"four-images-640x200", "640 by 200, four images with local maps", 6.12, 7.3, 6.1},
+    {"logo16-640x480", "640 by 480, logo on white, 16 colours", 19.4, 23.3, 19.4},
+    {"texture16-640x480", "640 by 480, 16-colour texture", 5.81, 7.0, 5.8},
+    {"photo-640x480", "640 by 480, 256-colour picture", 4.82, 5.8, 4.8},
+    {"screen256-800x600", "800 by 600 screen, 256 colours", 13.3, 16.0, 13.3},
+    {"picture64-800x600", "800 by 600 picture, 64 colours", 5.66, 6.8, 5.7},
 };
-constexpr double kColorsTargetShare = 0.8;
 std::vector<CorpusFile> worst_cases;
 constexpr int kWorstCaseRepeats = 7200;  // about 11 KB of codes
 
@@ -160,9 +179,9 @@ class TableReporter : public benchmark::ConsoleReporter {
 
 void print_table(const std::map<std::string, double>& rates) {
   std::printf(
-      "\n| File | Tavik (Mpx/s) | Tavik -c (Mpx/s) | giflib (Mpx/s) | stb_image (Mpx/s) | Tavik / "
-      "giflib | Tavik -c / giflib |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+      "\n| File | drawn | Tavik (Mpx/s) | Tavik -c (Mpx/s) | giflib (Mpx/s) | stb_image (Mpx/s) | "
+      "Tavik / giflib | Tavik -c / giflib |\n");
+  std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
   std::vector<double> ratios, colour_ratios;
   for (const CorpusFile& file : corpus) {
     auto get = [&](const std::string& kind) {
@@ -174,8 +193,8 @@ void print_table(const std::map<std::string, double>& rates) {
     const double colour_ratio = giflib > 0 ? get("tavik-c") / giflib : 0;
     ratios.push_back(ratio);
     colour_ratios.push_back(colour_ratio);
-    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f |\n", file.name.c_str(), tavik,
-                get("tavik-c"), giflib, get("stb"), ratio, colour_ratio);
+    std::printf("| %s | %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f |\n", file.name.c_str(),
+                drawn(file), tavik, get("tavik-c"), giflib, get("stb"), ratio, colour_ratio);
   }
   std::sort(ratios.begin(), ratios.end());
   std::sort(colour_ratios.begin(), colour_ratios.end());
@@ -185,8 +204,10 @@ void print_table(const std::map<std::string, double>& rates) {
                 colour_ratios.front());
   }
   std::printf(
-      "\n| Kind of file | Tavik / giflib | target | met | Tavik -c / giflib | target | met |\n");
-  std::printf("|---|---:|---:|---|---:|---:|---|\n");
+      "\n| Kind of file | fastest / giflib | Tavik / giflib | target | met | Tavik -c / giflib | "
+      "target | met |\n");
+  std::printf("|---|---:|---:|---:|---|---:|---:|---|\n");
+  int met = 0;
   for (const Target& target : kTargets) {
     const auto rate = [&](const std::string& kind) {
       const auto found = rates.find(kind + "/" + target.file);
@@ -195,11 +216,14 @@ void print_table(const std::map<std::string, double>& rates) {
     const double giflib = rate("giflib");
     const double ratio = giflib > 0 ? rate("tavik") / giflib : 0;
     const double colour_ratio = giflib > 0 ? rate("tavik-c") / giflib : 0;
-    const double colour_target = target.ratio * kColorsTargetShare;
-    std::printf("| %s | %.2f | %.1f | %s | %.2f | %.2f | %s |\n", target.kind, ratio, target.ratio,
-                ratio >= target.ratio ? "yes" : "no", colour_ratio, colour_target,
-                colour_ratio >= colour_target ? "yes" : "no");
+    const bool ratio_met = ratio >= target.ratio,
+               colour_ratio_met = colour_ratio >= target.colours_ratio;
+    met += ratio_met + colour_ratio_met;
+    std::printf("| %s | %.2f | %.2f | %.2f | %s | %.2f | %.2f | %s |\n", target.kind,
+                target.fastest, ratio, target.ratio, ratio_met ? "met" : "not met", colour_ratio,
+                target.colours_ratio, colour_ratio_met ? "met" : "not met");
   }
+  std::printf("\n%d of %zu targets met\n", met, 2 * std::size(kTargets));
   std::printf(
       "\n| Costliest input | bytes | Tavik (ns per byte) | Tavik -c (ns per byte) "
       "| per-pixel path | per-pixel path -c |\n");
@@ -232,6 +256,8 @@ int main(int argc, char** argv) {
     CorpusFile file{path.stem().string(),
                     std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
     file.pixels = giflib_slurp(file.bytes);
+    if (file.bytes.size() >= 8)
+      file.screen_width = static_cast<uint16_t>(file.bytes[6] | file.bytes[7] << 8);
     corpus.push_back(std::move(file));
   }
   for (const uint16_t width : std::initializer_list<uint16_t>{1, 640}) {

@@ -55,8 +55,10 @@ void RGBColor() {
     std::copy_n(last_match.pairs.begin(), entries, ColrMap.begin());
     return;
   }
+  std::array<uint8_t, kMapEntries> nearest;
+  nearest_entries(map, entries, mixtures, nearest.data());
   for (int k = 0; k < entries; ++k) {
-    const DitherPair& pair = DitherPairs[nearest_entry(map[k], mixtures)];
+    const DitherPair& pair = DitherPairs[nearest[static_cast<std::size_t>(k)]];
     ColrMap[k] = ColrMapEntry{pair.first, pair.second};
   }
   last_match.valid = true;

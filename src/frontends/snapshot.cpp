@@ -1,7 +1,6 @@
 #include "frontends/snapshot.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "frontends/presentation.h"
 #include "host/fatalsignals.h"
+#include "host/pnglibrary.h"
 #include "host/printable.h"
 #include "host/problems.h"
 #include "host/settings.h"
@@ -73,34 +73,35 @@ void write_png_rows(png_structp png, png_infop info, const ScreenColors& colors,
                     std::vector<uint8_t>& line, std::vector<uint8_t>& blocks) {
   const bool four_three = settings.snapshot_shape == SnapshotShape::kFourThree;
   if (!four_three) {
-    png_set_IHDR(png, info, kScreenColumns, kScreenRows, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    libpng.set_IHDR(png, info, kScreenColumns, kScreenRows, 8, PNG_COLOR_TYPE_RGB,
+                    PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Pixels per unit across and down: 12 and 5, so that each is 5 units wide and 12 tall.
-    png_set_pHYs(png, info, kPixelHeightUnits, kPixelWidthUnits, PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
+    libpng.set_pHYs(png, info, kPixelHeightUnits, kPixelWidthUnits, PNG_RESOLUTION_UNKNOWN);
+    libpng.write_info(png, info);
     for (int row = 0; row < kScreenRows; ++row) {
       screen_rgb_row(colors, row, line.data());
-      png_write_row(png, line.data());
+      libpng.write_row(png, line.data());
     }
     return;
   }
-  png_set_IHDR(png, info, kFourThreeColumns, kScreenRows * kPixelHeightUnits, 4,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  libpng.set_IHDR(png, info, kFourThreeColumns, kScreenRows * kPixelHeightUnits, 4,
+                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                  PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, kDisplayColorCount> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     const DisplayRgb rgb = display_rgb(static_cast<uint8_t>(i));
     palette[i] = png_color{rgb.red, rgb.green, rgb.blue};
   }
-  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  png_write_info(png, info);
+  libpng.set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  libpng.write_info(png, info);
   for (int row = 0; row < kScreenRows; ++row) {
     screen_row_in_blocks(colors, row, static_cast<int>(kPixelWidthUnits), blocks.data());
     // Two pixels a byte, the left one high.
     for (uint32_t x = 0; x < kFourThreeColumns; x += 2) {
       line[x / 2] = static_cast<uint8_t>(blocks[x] << 4 | blocks[x + 1]);
     }
-    for (uint32_t repeat = 0; repeat < kPixelHeightUnits; ++repeat) png_write_row(png, line.data());
+    for (uint32_t repeat = 0; repeat < kPixelHeightUnits; ++repeat)
+      libpng.write_row(png, line.data());
   }
 }
 
@@ -111,23 +112,28 @@ struct PngMessages {
   std::string warning;
 };
 
-[[noreturn]] void png_failed(png_structp png, png_const_charp message) {
-  static_cast<PngMessages*>(png_get_error_ptr(png))->error = message;
-  png_longjmp(png, 1);
+// Never returns: the jump goes back to write_png.
+void png_failed(png_structp png, png_const_charp message) {
+  static_cast<PngMessages*>(libpng.get_error_ptr(png))->error = message;
+  libpng.longjmp(png, 1);
 }
 
 void png_warned(png_structp png, png_const_charp message) {
-  auto* messages = static_cast<PngMessages*>(png_get_error_ptr(png));
+  auto* messages = static_cast<PngMessages*>(libpng.get_error_ptr(png));
   if (messages->warning.empty()) messages->warning = message;
 }
 
 bool write_png(std::FILE* file, std::string* error, std::string* warning) {
+  if (!load_png_library()) {
+    *error = std::string(kPngSoname) + " could not be loaded";
+    return false;
+  }
   PngMessages messages;
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, png_failed, png_warned);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+      libpng.create_write_struct(PNG_LIBPNG_VER_STRING, &messages, png_failed, png_warned);
+  png_infop info = png ? libpng.create_info_struct(png) : nullptr;
   if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+    libpng.destroy_write_struct(&png, nullptr);
     *error = "out of memory";
     return false;
   }
@@ -136,16 +142,16 @@ bool write_png(std::FILE* file, std::string* error, std::string* warning) {
   std::vector<uint8_t> line(std::max<std::size_t>(kScreenColumns * 3, kFourThreeColumns / 2));
   std::vector<uint8_t> blocks(kFourThreeColumns);  // a row of the 4:3 picture, a byte a pixel
   errno = 0;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  if (setjmp(png_jump_buffer(png))) {
+    libpng.destroy_write_struct(&png, &info);
     // A failed write of the file is the usual cause, and its reason is the useful one.
     *error = errno != 0 ? std::strerror(errno) : "the PNG encoder failed: " + messages.error;
     return false;
   }
-  png_init_io(png, file);
+  libpng.init_io(png, file);
   write_png_rows(png, info, colors, line, blocks);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  libpng.write_end(png, nullptr);
+  libpng.destroy_write_struct(&png, &info);
   *warning = messages.warning;
   return true;
 }

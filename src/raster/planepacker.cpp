@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "host/vectorlevel.h"
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
-#include "raster/vectorlevel.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -151,6 +151,8 @@ void pack_whole_bytes(const uint8_t* colors, uint8_t* row_bytes, unsigned first_
                       unsigned end_byte) {
   switch (vector_level) {
 #if defined(__SSE2__)
+    // Packing 64 pixels at a time by AVX-512's byte tests was slower here than by AVX2's.
+    case VectorLevel::kAvx512:
     case VectorLevel::kAvx2:
       pack_whole_bytes_avx2(colors, row_bytes, first_byte, end_byte);
       return;

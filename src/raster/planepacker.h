@@ -1,5 +1,5 @@
 // The plane packer of the run path: a staged span of a screen row, one colour byte per
-// screen pixel, written into the four planes many pixels at a time (raster/vectorlevel.h).
+// screen pixel, written into the four planes many pixels at a time (host/vectorlevel.h).
 #pragma once
 
 #include <cstdint>

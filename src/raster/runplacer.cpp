@@ -12,11 +12,11 @@
 #include "color/colormap.h"
 #include "gif/gifbase.h"
 #include "gif/viewing.h"
+#include "host/vectorlevel.h"
 #include "raster/geometry.h"
 #include "raster/planepacker.h"
 #include "raster/putcode.h"
 #include "raster/putpixel.h"
-#include "raster/vectorlevel.h"
 
 namespace {
 
@@ -34,18 +34,12 @@ uint16_t staged_first = 0, staged_last = 0;
 // even rows and on odd rows, where the mixture's colours change sides; made at each image's
 // start from ColrMap as the colour map routine left it.
 std::array<std::array<uint16_t, kMapEntries>, 2> pair_pixels{};
-// The same for indexes 0 to 15, the left and the right pixels apart, on even and odd rows.
-alignas(16) std::array<std::array<uint8_t, 16>, 2> left_pixels{}, right_pixels{};
+// The same colours apart, the first and the second of each index, for table look-ups of many
+// indexes at a time: the left pixel is the first on odd rows and the second on even ones.
+alignas(64) std::array<uint8_t, kMapEntries> first_colours{}, second_colours{};
 // Whether the image's runs are still tried sixteen indexes at a time: the first run whose first
 // sixteen are not all below 16 stops it, as a picture of more colours has few runs that are.
 bool small_indexes_tried = true;
-
-uint16_t pixels_side_by_side(uint8_t left, uint8_t right) {
-  const uint8_t bytes[2] = {left, right};
-  uint16_t pixels;
-  std::memcpy(&pixels, bytes, sizeof pixels);
-  return pixels;
-}
 
 // Makes the row that Y lands on the staged row; rows wrap modulo 200 as putpixel wraps them.
 inline void stage_row(uint16_t y) {
@@ -98,10 +92,10 @@ uint32_t place_half_width(const uint8_t* indexes, uint32_t count, uint32_t x, ui
 __attribute__((target("avx2"))) uint32_t place_pairs_of_small_indexes(const uint8_t* indexes,
                                                                       uint32_t pairs, uint8_t* to,
                                                                       bool odd_row) {
-  const __m128i left =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(left_pixels[odd_row].data()));
-  const __m128i right =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(right_pixels[odd_row].data()));
+  const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(first_colours.data()));
+  const __m128i second = _mm_load_si128(reinterpret_cast<const __m128i*>(second_colours.data()));
+  const __m128i left = odd_row ? first : second;
+  const __m128i right = odd_row ? second : first;
   const __m128i above_15 = _mm_set1_epi8(static_cast<char>(0xF0));
   uint32_t i = 0;
   for (; i + 16 <= pairs; i += 16) {
@@ -113,6 +107,68 @@ __attribute__((target("avx2"))) uint32_t place_pairs_of_small_indexes(const uint
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i + 16), _mm_unpackhi_epi8(lefts, rights));
   }
   return i;
+}
+
+// The mask of a vector's first `count` bytes, of 64.
+inline uint64_t first_bytes(uint32_t count) {
+  return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
+// The colours of 64 indexes at once from a table of 256: two permutes of 128 entries each,
+// and the indexes' top bits choose between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look_up_256(
+    const __m512i table[4], __m512i indexes) {
+  const __m512i low = _mm512_permutex2var_epi8(table[0], indexes, table[1]);
+  const __m512i high = _mm512_permutex2var_epi8(table[2], indexes, table[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indexes), low, high);
+}
+
+// Pairs for 64 indexes at a time, any indexes, `step` (1 or 2) apart; the last fewer than 64
+// through masks, which neither read nor write beyond the run and the pairs. Places them all.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void place_pairs_avx512(
+    const uint8_t* indexes, uint32_t pairs, uint32_t step, uint8_t* to, bool odd_row) {
+  const uint8_t* const lefts = odd_row ? first_colours.data() : second_colours.data();
+  const uint8_t* const rights = odd_row ? second_colours.data() : first_colours.data();
+  __m512i left_table[4], right_table[4];
+  for (int k = 0; k < 4; ++k) {
+    left_table[k] = _mm512_load_si512(lefts + 64 * k);
+    right_table[k] = _mm512_load_si512(rights + 64 * k);
+  }
+  // Every second byte of two vectors, for the indexes of every second column.
+  alignas(64) static constexpr std::array<uint8_t, 64> kEvenBytes = [] {
+    std::array<uint8_t, 64> evens{};
+    for (int k = 0; k < 64; ++k) evens[k] = static_cast<uint8_t>(2 * k);
+    return evens;
+  }();
+  const __m512i even_bytes = _mm512_load_si512(kEvenBytes.data());
+  // After the interleave within each 128-bit lane, the lanes' halves in screen order.
+  const __m512i first_half = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i second_half = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  for (uint32_t i = 0; i < pairs; i += 64) {
+    const uint32_t left_to_place = pairs - i;
+    const uint32_t count = std::min<uint32_t>(left_to_place, 64);
+    __m512i sixty_four;
+    if (step == 1) {
+      sixty_four = _mm512_maskz_loadu_epi8(first_bytes(count), indexes + i);
+    } else {
+      // Bytes 0, 2, ..., 2 * (count - 1) from the run's column 2i on, nothing after them.
+      const uint32_t bytes = 2 * count - 1;
+      const uint8_t* const from = indexes + 2 * i;
+      const __m512i low = _mm512_maskz_loadu_epi8(first_bytes(bytes), from);
+      const __m512i high =
+          _mm512_maskz_loadu_epi8(first_bytes(bytes > 64 ? bytes - 64 : 0), from + 64);
+      sixty_four = _mm512_permutex2var_epi8(low, even_bytes, high);
+    }
+    const __m512i left = look_up_256(left_table, sixty_four);
+    const __m512i right = look_up_256(right_table, sixty_four);
+    const __m512i low_pairs = _mm512_unpacklo_epi8(left, right);
+    const __m512i high_pairs = _mm512_unpackhi_epi8(left, right);
+    const uint32_t bytes = 2 * count;
+    _mm512_mask_storeu_epi8(to + 2 * i, first_bytes(bytes),
+                            _mm512_permutex2var_epi64(low_pairs, first_half, high_pairs));
+    _mm512_mask_storeu_epi8(to + 2 * i + 64, first_bytes(bytes > 64 ? bytes - 64 : 0),
+                            _mm512_permutex2var_epi64(low_pairs, second_half, high_pairs));
+  }
 }
 
 #endif
@@ -140,7 +196,10 @@ void place_pairs(const uint8_t* indexes, uint32_t drawn, uint32_t step, uint32_t
   const uint16_t* const pairs = pair_pixels[odd_row ? 1 : 0].data();
   uint32_t i = 0;
 #if defined(__SSE2__)
-  if (step == 1 && small_indexes_tried && vector_level == VectorLevel::kAvx2) {
+  if (vector_level == VectorLevel::kAvx512) {
+    place_pairs_avx512(indexes, whole, step, to, odd_row);
+    i = whole;
+  } else if (step == 1 && small_indexes_tried && vector_level == VectorLevel::kAvx2) {
     i = place_pairs_of_small_indexes(indexes, whole, to, odd_row);
     if (i == 0 && whole >= 16) small_indexes_tried = false;
   }
@@ -172,17 +231,18 @@ bool Runs_Cover_Geometry() {
 void Start_Run_Image() {
   if (VMode & kColorsOption) {
     for (int index = 0; index < kMapEntries; ++index) {
-      const ColrMapEntry colors = ColrMap[static_cast<std::size_t>(index)];
-      pair_pixels[0][static_cast<std::size_t>(index)] =
-          pixels_side_by_side(colors.second, colors.first);
-      pair_pixels[1][static_cast<std::size_t>(index)] =
-          pixels_side_by_side(colors.first, colors.second);
-      if (index < 16) {
-        left_pixels[0][static_cast<std::size_t>(index)] = colors.second;
-        right_pixels[0][static_cast<std::size_t>(index)] = colors.first;
-        left_pixels[1][static_cast<std::size_t>(index)] = colors.first;
-        right_pixels[1][static_cast<std::size_t>(index)] = colors.second;
-      }
+      const auto at = static_cast<std::size_t>(index);
+      first_colours[at] = ColrMap[at].first;
+      second_colours[at] = ColrMap[at].second;
+    }
+    // AVX-512 places every pair from the colours apart.
+    if (vector_level != VectorLevel::kAvx512) {
+      // An entry is the odd rows' two pixels as they lie in memory; swapping its bytes gives
+      // the even rows'.
+      static_assert(sizeof(ColrMapEntry) == 2);
+      std::memcpy(pair_pixels[1].data(), ColrMap.data(), sizeof pair_pixels[1]);
+      std::memcpy(pair_pixels[0].data(), ColrMap.data(), sizeof pair_pixels[0]);
+      for (uint16_t& pixels : pair_pixels[0]) pixels = std::rotl(pixels, 8);
     }
   }
   staged_row = kNoRow;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "color/colormap.h"
 #include "color/dithertable.h"
 #include "gif/viewing.h"
+#include "host/vectorlevel.h"
 #include "support/program.h"
 
 namespace {
@@ -175,14 +177,19 @@ TEST(ColourSearch, KnownTiesGoToTheCandidateVisitedFirst) {
   }
 }
 
+// At every vector level the machine has: the wider ones take sixteen colours at a time.
 TEST(ColourSearch, RGBColorMatchesEveryEntryOfManyMaps) {
+  const VectorLevel chosen = vector_level;
   std::mt19937 random(31232);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 200 * static_cast<int>(std::size(kVectorLevels)); ++round) {
     reset_program();
+    vector_level = kVectorLevels[static_cast<std::size_t>(round) % std::size(kVectorLevels)];
+    if (!vector_level_available(vector_level)) continue;
     VMode = round % 2 ? kColorsOption : 0;
     DefaultNumColors = static_cast<int16_t>(1 << (1 + round % 8));
-    // Few distinct values, so that neighbours repeat and ties are common.
-    const int levels = 2 + round % 7;
+    // Few distinct values, so that neighbours repeat and ties are common; every tenth map any
+    // values, so that cells of one candidate and cells that list more alternate unpredictably.
+    const int levels = round % 10 == 9 ? 256 : 2 + round % 7;
     for (int k = 0; k < DefaultNumColors; ++k) {
       auto level = [&] {
         return static_cast<uint8_t>(255 * static_cast<int>(random() % levels) / (levels - 1));
@@ -199,6 +206,7 @@ TEST(ColourSearch, RGBColorMatchesEveryEntryOfManyMaps) {
       ASSERT_EQ(ColrMap[k].second, pair.second) << "round " << round << ", entry " << k;
     }
   }
+  vector_level = chosen;
 }
 
 }  // namespace

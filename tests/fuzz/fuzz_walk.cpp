@@ -6,18 +6,23 @@
 // recording front end's clock) and a read that fails (bits 4 to 7: 0 none, n the read at byte
 // 4,096 x (n - 1)); the rest is the file, served from memory. The paths are compared on the
 // file as the same viewing reads it, the run path at the vector level that the input's length
-// picks (of those the machine has), so that every level meets every kind of input.
+// picks (of those the machine has), so that every level meets every kind of input; at that
+// level the file's bytes are matched as a colour map too, against the one-by-one search.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "color/colormatch.h"
 #include "gif/viewing.h"
 #include "host/settings.h"
+#include "host/vectorlevel.h"
 #include "machine/videomemory.h"
 #include "platform/files.h"
-#include "raster/vectorlevel.h"
 #include "support/hostilefiles.h"
 #include "support/memoryfiles.h"
 #include "support/pathcompare.h"
@@ -45,10 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool gif89a_shown = (data[0] & 0x08) != 0;
   const WalkTrace reference = trace_walk(file, vmode, false, fail_at, gif89a_shown);
   const VectorLevel chosen = vector_level;
-  const VectorLevel picked = static_cast<VectorLevel>(size % 3);
+  const VectorLevel picked = kVectorLevels[size % std::size(kVectorLevels)];
   if (vector_level_available(picked)) vector_level = picked;
   const WalkTrace runs = trace_walk(file, vmode, true, fail_at, gif89a_shown);
+  // The file's bytes as a colour map, matched at the same level, against the search that
+  // visits every candidate.
+  std::array<ColorMapEntry, 256> colors{};
+  const std::size_t color_count = std::min<std::size_t>(file.size() / 3, colors.size());
+  if (color_count > 0) std::memcpy(colors.data(), file.data(), 3 * color_count);
+  std::array<uint8_t, 256> entries{};
+  nearest_entries(colors.data(), static_cast<int>(color_count), (vmode & kColorsOption) != 0,
+                  entries.data());
   vector_level = chosen;
+  for (std::size_t k = 0; k < color_count; ++k) {
+    if (entries[k] != nearest_entry_one_by_one(colors[k], (vmode & kColorsOption) != 0)) {
+      std::fprintf(stderr, "the colour searches differ on colour %zu\n", k);
+      std::abort();
+    }
+  }
   const std::string difference = first_difference(reference, runs);
   if (!difference.empty()) {
     std::fprintf(stderr, "the drawing paths differ: %s\n", difference.c_str());

@@ -1,15 +1,20 @@
 #include "host/sharedlibrary.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "frontends/audio.h"
+#include "frontends/snapshot.h"
+#include "frontends/terminal/indexedpng.h"
 #include "frontends/terminal/sixelimage.h"
 #include "frontends/terminal/terminalpicture.h"
 #include "frontends/window.h"
 #include "host/chafalibrary.h"
+#include "host/pnglibrary.h"
 #include "host/problems.h"
 #include "host/sdllibrary.h"
 #include "host/sixellibrary.h"
@@ -21,6 +26,7 @@ void reset_libraries() {
   reset_sdl_library();
   reset_chafa_library();
   reset_sixel_library();
+  reset_png_library();
   reset_problems();
 }
 
@@ -41,6 +47,7 @@ const LibraryCase kLibraries[] = {
     {kSdlSoname, load_sdl_library, "the window and sound"},
     {kChafaSoname, load_chafa_library, "the terminal's description"},
     {kSixelSoname, load_sixel_library, "sixel pictures"},
+    {kPngSoname, load_png_library, "PNG pictures"},
 };
 
 // What stands in for the library, and what dlerror says of it.
@@ -122,6 +129,19 @@ TEST_F(MissingLibrary, WithoutLibsixelThereAreNoSixels) {
   replace_shared_library(kSixelSoname, "libtavik-absent.so.0");
   const IndexedImage image{2, 1, {1, 2}};
   EXPECT_EQ(sixel_image_sequence(image), "");
+  EXPECT_EQ(reported_problems().size(), 1u);
+}
+
+TEST_F(MissingLibrary, WithoutLibpngThereAreNoPngPicturesAndASnapshotSaysWhy) {
+  replace_shared_library(kPngSoname, "libtavik-absent.so.0");
+  const IndexedImage image{2, 1, {1, 2}};
+  EXPECT_EQ(indexed_png(image), "");
+  const std::string path =
+      ::testing::TempDir() + "tavik-no-libpng-" + std::to_string(::getpid()) + ".png";
+  std::string error;
+  EXPECT_FALSE(write_snapshot(path, &error));
+  EXPECT_EQ(error, "libpng16.so.16 could not be loaded");
+  EXPECT_FALSE(std::ifstream(path).good());
   EXPECT_EQ(reported_problems().size(), 1u);
 }
 

@@ -9,9 +9,9 @@
 #include <random>
 
 #include "gif/viewing.h"
+#include "host/vectorlevel.h"
 #include "lzw/pathchoice.h"
 #include "raster/geometry.h"
-#include "raster/vectorlevel.h"
 #include "support/gifencoder.h"
 #include "support/hostilefiles.h"
 #include "support/pathcompare.h"
@@ -87,7 +87,7 @@ TEST(DrawingPaths, AgreeOnTheSamples) {
 // other encoders and the screen-sized files of the benchmark.
 TEST(DrawingPaths, AgreeAtEveryVectorLevel) {
   const VectorLevel chosen = vector_level;
-  for (const VectorLevel level : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
+  for (const VectorLevel level : kVectorLevels) {
     if (level == chosen || !vector_level_available(level)) continue;
     vector_level = level;
     SCOPED_TRACE("vector level " + std::to_string(static_cast<int>(level)));

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "host/vectorlevel.h"
 #include "machine/videomemory.h"
 #include "raster/putpixel.h"
-#include "raster/vectorlevel.h"
 #include "support/program.h"
 
 namespace {
@@ -21,6 +21,8 @@ const char* name_of(VectorLevel packing) {
       return "SSE2";
     case VectorLevel::kAvx2:
       return "AVX2";
+    case VectorLevel::kAvx512:
+      return "AVX-512";
   }
   return "?";
 }
@@ -49,7 +51,7 @@ TEST_F(PlanePacker, EveryPackingWritesWhatPutpixelWrites) {
   }
   for (uint16_t first = 600; first < kScreenColumns; ++first) spans.emplace_back(first, 640);
   int packings_tried = 0;
-  for (const VectorLevel packing : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
+  for (const VectorLevel packing : kVectorLevels) {
     if (!vector_level_available(packing)) continue;
     ++packings_tried;
     vector_level = packing;

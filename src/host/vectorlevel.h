@@ -3,7 +3,11 @@
 // each narrower level in turn and compare.
 #pragma once
 
-enum class VectorLevel { kScalar, kSse2, kAvx2 };
+// kAvx512 is AVX-512 with its byte instructions (BW) and byte permutes (VBMI).
+enum class VectorLevel { kScalar, kSse2, kAvx2, kAvx512 };
+
+inline constexpr VectorLevel kVectorLevels[] = {VectorLevel::kScalar, VectorLevel::kSse2,
+                                                VectorLevel::kAvx2, VectorLevel::kAvx512};
 
 extern VectorLevel vector_level;
 

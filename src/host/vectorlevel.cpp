@@ -1,11 +1,19 @@
-#include "raster/vectorlevel.h"
+#include "host/vectorlevel.h"
 
 namespace {
+
+#if defined(__SSE2__)
+bool has_avx512() {
+  // The processor's features and the system's saving of the wide registers, as libgcc reads them.
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+}
+#endif
 
 VectorLevel widest_level() {
 #if defined(__SSE2__)
   // Before main, the processor's features may not have been read yet.
   __builtin_cpu_init();
+  if (has_avx512()) return VectorLevel::kAvx512;
   if (__builtin_cpu_supports("avx2")) return VectorLevel::kAvx2;
   return VectorLevel::kSse2;
 #else
@@ -27,9 +35,13 @@ bool vector_level_available(VectorLevel level) {
     case VectorLevel::kAvx2:
       __builtin_cpu_init();
       return __builtin_cpu_supports("avx2");
+    case VectorLevel::kAvx512:
+      __builtin_cpu_init();
+      return has_avx512();
 #else
     case VectorLevel::kSse2:
     case VectorLevel::kAvx2:
+    case VectorLevel::kAvx512:
       return false;
 #endif
   }
