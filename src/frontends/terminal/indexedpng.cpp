@@ -13,12 +13,20 @@ void append_to_string(png_structp png, png_bytep data, png_size_t length) {
 
 void no_flush(png_structp) {}
 
+// Nothing of libpng's own reaches the terminal, where it would land in the picture: a failure
+// leaves this picture undrawn, a warning changes nothing of it.
+void encoding_failed(png_structp png, png_const_charp) {
+  libpng.longjmp(png, 1);
+}
+void warning_dropped(png_structp, png_const_charp) {}
+
 }  // namespace
 
 std::string indexed_png(const IndexedImage& image) {
   std::string bytes;
   if (!load_png_library()) return bytes;
-  png_structp png = libpng.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      libpng.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, encoding_failed, warning_dropped);
   png_infop info = png ? libpng.create_info_struct(png) : nullptr;
   if (info == nullptr) {
     libpng.destroy_write_struct(&png, nullptr);
