@@ -68,10 +68,14 @@ for multiplexer in tmux screen; do
   # screen inside the pane, told that the pane shows 256 colours, as tmux does.
   [ "$multiplexer" = screen ] && command="TERM=screen-256color screen -q sh -c '$command'"
   start_in_pane 100 30 "$command"
-  sleep 2
-  shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
-  read -r cells _ <<<"$shape"
-  [ "$cells" -gt 1500 ] || fail "sixels in $multiplexer: only $cells coloured cells"
+  for _ in $(seq 20); do  # screen may take a while to start on a loaded machine
+    sleep 0.5
+    shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+    read -r cells _ <<<"$shape"
+    [ "$cells" -gt 1500 ] && break
+  done
+  [ "$cells" -gt 1500 ] ||
+    fail "sixels in $multiplexer: only $cells coloured cells: $(tmux -L "$tmux_socket" capture-pane -p)"
   tmux -L "$tmux_socket" send-keys q
   wait_until_finished "sixels in $multiplexer: a key did not end the wait"
   grep -q "^tavik: images cannot pass through $multiplexer" "$err" ||
