@@ -92,14 +92,18 @@ for closed in '<&-' '>&-' '2>&-'; do
 done
 
 # A full disc (a small file system of its own): the one line that tells why, none of the PNG
-# encoder's own, and nothing left there. Root mounts it in a mount namespace of its own; anyone
+# encoder's own, and nothing left there. Root mounts it in a mount namespace of its own (in a
+# chroot, whose root is no mount point to make private, with the propagation it has); anyone
 # else as root of a user namespace, which a chroot's processes may not make.
 mkdir "$work/full"
-namespaces=-rm
-[ "$(id -u)" -eq 0 ] && namespaces=-m
+namespaces=(-rm)
+if [ "$(id -u)" -eq 0 ]; then
+  namespaces=(-m)
+  unshare -m true 2>/dev/null || namespaces=(-m --propagation unchanged)
+fi
 for name in full.raw full.png; do
   # shellcheck disable=SC2016  # expanded by sh -c
-  err="$(unshare "$namespaces" sh -c 'mount -t tmpfs -o size=4k tavik-full "$1" && shift && "$@"' sh \
+  err="$(unshare "${namespaces[@]}" sh -c 'mount -t tmpfs -o size=4k tavik-full "$1" && shift && "$@"' sh \
     "$work/full" env TAVIK_DISPLAY=none TAVIK_SNAPSHOT_SHAPE=4:3 TAVIK_SNAPSHOT="$work/full/$name" \
     "$tavik" "$samples/wizard.gif" -c 2>&1 >/dev/null </dev/null; ls -A "$work/full")"
   [ "$err" = "tavik: could not write snapshot $work/full/$name: No space left on device" ] ||

@@ -65,8 +65,10 @@ rm -f "$after"
 err="$(mktemp)"
 for multiplexer in tmux screen; do
   command="TAVIK_DISPLAY=terminal TAVIK_TERMINAL=sixel TAVIK_AUDIO=none $tavik $samples/bars.gif 2>$err"
-  # screen inside the pane, told that the pane shows 256 colours, as tmux does.
-  [ "$multiplexer" = screen ] && command="TERM=screen-256color screen -q sh -c '$command'"
+  # screen inside the pane, told that the pane shows 256 colours, as tmux does, in a UTF-8
+  # locale (outside one it shows only ASCII: below).
+  [ "$multiplexer" = screen ] &&
+    command="LC_ALL=C.UTF-8 TERM=screen-256color screen -q sh -c '$command'"
   start_in_pane 100 30 "$command"
   for _ in $(seq 20); do  # screen may take a while to start on a loaded machine
     sleep 0.5
@@ -81,6 +83,22 @@ for multiplexer in tmux screen; do
   grep -q "^tavik: images cannot pass through $multiplexer" "$err" ||
     fail "sixels in $multiplexer: standard error says: $(cat "$err")"
 done
+
+# screen started outside a UTF-8 locale drops every character beyond ASCII: a colour a cell
+# instead, and a line on standard error that says why.
+start_in_pane 100 30 "env -u LC_ALL -u LC_CTYPE LANG=C TERM=screen-256color screen -q \
+  sh -c 'TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif 2>$err'"
+for _ in $(seq 20); do
+  sleep 0.5
+  shape="$(tmux -L "$tmux_socket" capture-pane -e -p -N | /usr/bin/python3 "$here/coloured_cells.py")"
+  read -r cells _ <<<"$shape"
+  [ "$cells" -gt 600 ] && break
+done
+[ "$cells" -gt 600 ] || fail "screen in the C locale: only $cells coloured cells"
+tmux -L "$tmux_socket" send-keys q
+wait_until_finished "screen in the C locale: a key did not end the wait"
+grep -q "^tavik: screen, started outside a UTF-8 locale, shows no block symbols" "$err" ||
+  fail "screen in the C locale: standard error says: $(cat "$err")"
 rm -f "$err"
 
 finish

@@ -33,13 +33,11 @@ display_number() {
 start_x() {
   # Xvfb picks a free display number itself, so that tests side by side never share one;
   # -noreset keeps it from starting anew whenever its last client goes, refusing a viewer that
-  # connects just then. Only the socket file in /tmp/.X11-unix: the abstract socket of the same
-  # name is shared by every root on the machine, so a server started by a run in another root
-  # (a chroot's build) on the same number would take this server's clients. A file of its own
-  # for each server's number, as an earlier server's could be read before the new one empties it.
+  # connects just then. A file of its own for each server's number, as an earlier server's
+  # could be read before the new one empties it.
   local file="$work/display-${#x_pids[@]}"
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -nolisten local -noreset \
-    3>"$file" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3>"$file" \
+    >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
   local number
   number="$(display_number "$file")" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

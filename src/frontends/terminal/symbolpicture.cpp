@@ -133,9 +133,16 @@ void append_color(std::string* text, bool foreground, uint8_t color, PictureColo
 }
 
 std::span<const Symbol> symbols_of(SymbolSet set) {
-  const std::vector<Symbol>& all = symbols();
-  return set == SymbolSet::kSextants ? std::span<const Symbol>(all)
-                                     : std::span<const Symbol>(all).first(kQuadrantSymbols);
+  const std::span<const Symbol> all(symbols());
+  switch (set) {
+    case SymbolSet::kQuadrants:
+      return all.first(kQuadrantSymbols);
+    case SymbolSet::kSextants:
+      return all;
+    case SymbolSet::kBlanks:
+      break;
+  }
+  return all.first(1);
 }
 
 // The symbol and its two colours that show a cell best: the least distance between each pixel's
@@ -167,6 +174,18 @@ SymbolCell best_cell(const std::array<std::array<uint16_t, 16>, kParts>& counts,
   }
   SymbolCell best{0, kBlack, kBlack};
   int64_t best_cost = std::numeric_limits<int64_t>::max();
+  if (set.size() == 1) {  // the blank alone: the one colour that costs least over the cell
+    for (uint8_t shown = 0; shown < 16; ++shown) {
+      if ((present >> shown & 1) == 0) continue;
+      int64_t total = 0;
+      for (std::size_t part = 0; part < kParts; ++part) total += cost[shown][part];
+      if (total < best_cost) {
+        best_cost = total;
+        best = {0, shown, shown};
+      }
+    }
+    return best;
+  }
   for (uint8_t foreground = 0; foreground < 16; ++foreground) {
     if ((present >> foreground & 1) == 0) continue;
     for (uint8_t background = 0; background < foreground; ++background) {
@@ -216,9 +235,9 @@ std::string_view symbol_text(SymbolMask mask) {
 }
 
 const std::vector<SymbolMask>& symbol_masks(SymbolSet set) {
-  static const std::array<std::vector<SymbolMask>, 2> masks = [] {
-    std::array<std::vector<SymbolMask>, 2> made;
-    for (const SymbolSet each : {SymbolSet::kQuadrants, SymbolSet::kSextants}) {
+  static const std::array<std::vector<SymbolMask>, 3> masks = [] {
+    std::array<std::vector<SymbolMask>, 3> made;
+    for (const SymbolSet each : {SymbolSet::kQuadrants, SymbolSet::kSextants, SymbolSet::kBlanks}) {
       for (const Symbol& symbol : symbols_of(each)) {
         made[static_cast<std::size_t>(each)].push_back(symbol.mask);
       }

@@ -15,8 +15,9 @@ enum class PictureColors { kTrueColor, k256, k16 };
 
 // The symbols a terminal is sent: the blank, the halves and quadrants (U+2580 to U+259F), which
 // every terminal's fonts have, and the sextants (U+1FB00 to U+1FB3B), which only terminals that
-// draw them themselves show as shapes, for most fonts have none.
-enum class SymbolSet { kQuadrants, kSextants };
+// draw them themselves show as shapes, for most fonts have none. The blank alone, a colour a
+// cell, goes where only ASCII shows: GNU screen started outside a UTF-8 locale drops the rest.
+enum class SymbolSet { kQuadrants, kSextants, kBlanks };
 
 // Each cell's pixels, as the symbols see them: two columns of six rows, so that both the
 // sextants (two by three) and the quadrants and halves (two by two) are whole sets of them. Bit

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -339,6 +340,17 @@ bool sextants_drawn(const char* const* envp, const TerminalAnswers& answers) {
   return vte || lookup(envp, "KONSOLE_VERSION") != nullptr;
 }
 
+bool utf8_locale(const char* const* envp) {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string value(environment_value(envp, name));
+    if (value.empty()) continue;
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
 bool images_pass(const char* const* envp, bool passthrough) {
   return !inside_multiplexer(envp) || passthrough;
 }
@@ -366,6 +378,7 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
     mode.colors = lookup(envp, "COLORTERM") != nullptr ? PictureColors::k256 : PictureColors::k16;
   }
   mode.symbols = sextants_drawn(envp, answers) ? SymbolSet::kSextants : SymbolSet::kQuadrants;
+  if (screen && !utf8_locale(envp)) mode.symbols = SymbolSet::kBlanks;
   switch (asked) {
     case TerminalChoice::kKitty:
       mode.kind = PictureKind::kKitty;
@@ -433,6 +446,11 @@ void terminal_picture_begin(const char* const* envp, TerminalChoice asked) {
                          : "tavik: images cannot pass through screen: drawn in symbols");
     }
     state.mode.kind = PictureKind::kSymbols;
+  }
+  if (state.mode.kind == PictureKind::kSymbols && state.mode.symbols == SymbolSet::kBlanks) {
+    report_problem(
+        "tavik: screen, started outside a UTF-8 locale, shows no block symbols: drawn in "
+        "coloured blanks (screen -U shows them)");
   }
   // tmux redraws a pane that is shown again in text alone: it says when, and the image follows.
   state.focus_reported = state.passthrough && state.mode.kind != PictureKind::kSymbols;

@@ -23,7 +23,7 @@ struct PictureMode {
 // as its description says; without libchafa there is no description, and symbols are drawn in
 // the terminal's 16 colours unless it answered otherwise. GNU screen passes no 24-bit colour
 // on, and 256 only to a terminal that has them, which COLORTERM tells. Sextants go only to
-// terminals known to draw them (sextants_drawn).
+// terminals known to draw them (sextants_drawn); screen outside a UTF-8 locale gets blanks.
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
                                 const TerminalAnswers& answers);
 
@@ -31,6 +31,10 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
 // by the name they answer) and VTE terminals (by their environment); a terminal that named
 // itself otherwise, and one inside tmux or screen that cannot be asked, is sent quadrants.
 bool sextants_drawn(const char* const* envp, const TerminalAnswers& answers);
+
+// Whether the locale that envp names (LC_ALL, LC_CTYPE or LANG, the first one set) is UTF-8:
+// GNU screen started outside one shows nothing but ASCII.
+bool utf8_locale(const char* const* envp);
 
 // Whether envp says that the program runs inside tmux or screen.
 bool inside_multiplexer(const char* const* envp);

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <sixel.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -349,6 +350,30 @@ TEST(SymbolPicture, EveryMaskHasItsComplementAndOneSymbolOfBlocksOrSextants) {
       EXPECT_TRUE(blank || block || (set == SymbolSet::kSextants && is_sextant(text))) << mask;
     }
   }
+}
+
+// In blanks alone, each cell takes the colour that covers most of it, whichever of the 16 it
+// is, and the picture's text is ASCII from end to end.
+TEST(SymbolPicture, BlanksShowEachCellInTheColourThatCoversMostOfIt) {
+  VideoMemory memory{};
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 640; ++column) {
+      // 16 columns of cells, each a colour of its own, with a band of the next colour over a
+      // third of it.
+      const int cell = column / 40;
+      const bool band = column % 40 < 13;
+      set_screen_pixel(&memory, column, row, static_cast<uint8_t>((cell + (band ? 1 : 0)) % 16));
+    }
+  }
+  const std::vector<SymbolCell> cells =
+      symbol_cells(screen_colors_of(memory), 16, 4, SymbolSet::kBlanks);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(cells[i].mask, 0) << i;
+    EXPECT_EQ(cells[i].background, i % 16) << i;
+  }
+  const std::string text = symbol_picture_text(cells, 16, 4, 20, 6, PictureColors::k16);
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
 }
 
 // A picture of fine detail, in quadrants: not one sextant among its bytes, though drawn with

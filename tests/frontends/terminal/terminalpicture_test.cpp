@@ -185,6 +185,31 @@ TEST(TerminalPicture, MultiplexersAreKnownByTheirEnvironment) {
   }
 }
 
+// GNU screen started outside a UTF-8 locale drops every character beyond ASCII; the locale
+// of its windows is the one it was started in. Elsewhere the locale does not matter.
+TEST(TerminalPicture, ScreenOutsideAUtf8LocaleGetsBlanks) {
+  const std::pair<std::vector<const char*>, SymbolSet> cases[] = {
+      {{"TERM=screen", "STY=1.pts-0.host"}, SymbolSet::kBlanks},
+      {{"TERM=screen", "STY=1.pts-0.host", "LANG=C"}, SymbolSet::kBlanks},
+      {{"TERM=screen", "STY=1.pts-0.host", "LANG=en_GB.ISO-8859-15"}, SymbolSet::kBlanks},
+      {{"TERM=screen", "STY=1.pts-0.host", "LANG=C.UTF-8", "LC_ALL=POSIX"}, SymbolSet::kBlanks},
+      {{"TERM=screen", "STY=1.pts-0.host", "LANG=en_US.UTF-8"}, SymbolSet::kQuadrants},
+      {{"TERM=screen", "STY=1.pts-0.host", "LC_CTYPE=de_DE.utf8"}, SymbolSet::kQuadrants},
+      {{"TERM=screen", "STY=1.pts-0.host", "LANG=C", "LC_ALL=C.UTF-8"}, SymbolSet::kQuadrants},
+      {{"TERM=screen.xterm-256color"}, SymbolSet::kBlanks},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, SymbolSet::kQuadrants},
+      {{"TERM=xterm-256color"}, SymbolSet::kQuadrants},
+  };
+  for (const auto& [variables, set] : cases) {
+    std::vector<const char*> environment = variables;
+    environment.push_back(nullptr);
+    EXPECT_EQ(choose_picture_mode(environment.data(), TerminalChoice::kSymbols, TerminalAnswers{})
+                  .symbols,
+              set)
+        << variables.back();
+  }
+}
+
 TEST(TerminalPicture, MultiplexersAreAskedOnlyWhatTheyAnswerThemselves) {
   struct QuestionCase {
     std::vector<const char*> environment;
