@@ -378,7 +378,9 @@ PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
     mode.colors = lookup(envp, "COLORTERM") != nullptr ? PictureColors::k256 : PictureColors::k16;
   }
   mode.symbols = sextants_drawn(envp, answers) ? SymbolSet::kSextants : SymbolSet::kQuadrants;
-  if (screen && !utf8_locale(envp)) mode.symbols = SymbolSet::kBlanks;
+  // Only where STY says that screen itself started the program: TERM=screen alone may be tmux
+  // on the far side of ssh, which shows symbols whatever the locale there.
+  if (lookup(envp, "STY") != nullptr && !utf8_locale(envp)) mode.symbols = SymbolSet::kBlanks;
   switch (asked) {
     case TerminalChoice::kKitty:
       mode.kind = PictureKind::kKitty;

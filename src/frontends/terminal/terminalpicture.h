@@ -23,7 +23,7 @@ struct PictureMode {
 // as its description says; without libchafa there is no description, and symbols are drawn in
 // the terminal's 16 colours unless it answered otherwise. GNU screen passes no 24-bit colour
 // on, and 256 only to a terminal that has them, which COLORTERM tells. Sextants go only to
-// terminals known to draw them (sextants_drawn); screen outside a UTF-8 locale gets blanks.
+// terminals known to draw them (sextants_drawn); screen (STY) outside a UTF-8 locale blanks.
 PictureMode choose_picture_mode(const char* const* envp, TerminalChoice asked,
                                 const TerminalAnswers& answers);
 

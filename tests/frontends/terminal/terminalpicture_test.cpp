@@ -196,7 +196,8 @@ TEST(TerminalPicture, ScreenOutsideAUtf8LocaleGetsBlanks) {
       {{"TERM=screen", "STY=1.pts-0.host", "LANG=en_US.UTF-8"}, SymbolSet::kQuadrants},
       {{"TERM=screen", "STY=1.pts-0.host", "LC_CTYPE=de_DE.utf8"}, SymbolSet::kQuadrants},
       {{"TERM=screen", "STY=1.pts-0.host", "LANG=C", "LC_ALL=C.UTF-8"}, SymbolSet::kQuadrants},
-      {{"TERM=screen.xterm-256color"}, SymbolSet::kBlanks},
+      // TERM alone may be tmux calling itself screen, across ssh.
+      {{"TERM=screen.xterm-256color"}, SymbolSet::kQuadrants},
       {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, SymbolSet::kQuadrants},
       {{"TERM=xterm-256color"}, SymbolSet::kQuadrants},
   };
