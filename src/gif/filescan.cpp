@@ -47,6 +47,7 @@ bool scan_skip(FileScan& scan, uint32_t count) {
 
 bool scan_end() {
   // Each read of the byte reader moves the file on by the bytes it got.
+  if (file_bytes_read > INT32_MAX) return false;  // beyond what the seek reaches
   const auto position = static_cast<int32_t>(file_bytes_read);
   return file_seek(gif_file, position) == position;
 }

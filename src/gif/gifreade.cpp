@@ -13,9 +13,6 @@ uint8_t Descriptor_Flags = 0;
 
 namespace {
 
-constexpr int kScreenDescBytes = 13;  // signature and screen descriptor
-constexpr int kImageDescBytes = 9;
-
 template <std::size_t N>
 [[gnu::always_inline]] inline bool read_record(ByteSource get_byte,
                                                std::array<uint8_t, N>& record) {

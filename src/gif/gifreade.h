@@ -9,8 +9,12 @@ using ByteSource = int16_t (*)();
 inline constexpr int16_t kDescRead = -1;   // everything was read
 inline constexpr int16_t kDescFailed = 0;  // the source ran dry, or the signature differs
 
+inline constexpr int kScreenDescBytes = 13;  // the signature and the screen descriptor
+inline constexpr int kImageDescBytes = 9;
 inline constexpr uint8_t kMapPresentFlag = 0x80;
 inline constexpr uint8_t kInterlacedFlag = 0x40;
+// Reserved in the flags beside a map's size, which is the three bits below it.
+inline constexpr uint8_t kReservedSizeBit = 0x08;
 
 // One colour map entry as the file stores it.
 struct ColorMapEntry {

@@ -1,14 +1,15 @@
 #include "host/terminalwindow.h"
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "host/settings.h"
+#include "host/sharedlibrary.h"
 
 namespace {
 
@@ -86,17 +87,16 @@ bool terminal_window_size(const char* const* envp, int* width_px, int* height_px
   const std::string_view digits = id_text;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
   if (error != std::errc{} || end != digits.data() + digits.size() || id == 0) return false;
-  static void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  // Only a guess of the cell size hangs on it: a missing library is no problem to tell.
+  std::string missing;
+  static void* library = open_shared_library("libX11.so.6", &missing);
   if (library == nullptr) return false;
-  X11 x{reinterpret_cast<decltype(X11::open_display)>(::dlsym(library, "XOpenDisplay")),
-        reinterpret_cast<decltype(X11::get_window_attributes)>(
-            ::dlsym(library, "XGetWindowAttributes")),
-        reinterpret_cast<decltype(X11::close_display)>(::dlsym(library, "XCloseDisplay")),
-        reinterpret_cast<decltype(X11::set_error_handler)>(::dlsym(library, "XSetErrorHandler"))};
-  if (x.open_display == nullptr || x.get_window_attributes == nullptr ||
-      x.close_display == nullptr || x.set_error_handler == nullptr) {
-    return false;
-  }
+  X11 x{};
+  find_function(library, "XOpenDisplay", &x.open_display, &missing);
+  find_function(library, "XGetWindowAttributes", &x.get_window_attributes, &missing);
+  find_function(library, "XCloseDisplay", &x.close_display, &missing);
+  find_function(library, "XSetErrorHandler", &x.set_error_handler, &missing);
+  if (!missing.empty()) return false;
   Display* display = x.open_display(display_name);
   if (display == nullptr) return false;
   const auto old_handler = x.set_error_handler(ignore_x_error);

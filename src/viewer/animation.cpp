@@ -15,17 +15,9 @@
 namespace {
 
 constexpr int32_t kEndless = -1;
-constexpr int16_t kControlBytes = 4;         // flags, delay (two bytes), transparent index
 constexpr int16_t kApplicationIdBytes = 11;  // identifier and authentication code
 constexpr uint8_t kLoopSubBlock = 1;
 constexpr uint8_t kTransparentFlag = 0x01;
-
-struct GraphicsControl {
-  bool present = false;
-  uint8_t disposal = 0;
-  uint16_t delay_cs = 0;
-  int16_t transparent = kNoTransparentColor;
-};
 
 // An image's descriptor values as read, for its disposal.
 struct ImageBox {
@@ -103,27 +95,37 @@ int16_t read_blocks(void (*take)(int index, int16_t length)) {
 
 // A first block of any other size is a damaged control, skipped as any extension.
 void take_control(int index, int16_t length) {
-  if (index != 0 || length != kControlBytes) return;
-  next_control.present = true;
-  next_control.disposal = static_cast<uint8_t>((block[0] >> 2) & 0x07);
-  next_control.delay_cs = static_cast<uint16_t>(block[1] | block[2] << 8);
-  next_control.transparent = (block[0] & kTransparentFlag) ? block[3] : kNoTransparentColor;
+  if (index == 0 && length == kControlBytes) next_control = control_of(block.data());
 }
 
 void take_application(int index, int16_t length) {
   if (index == 0) {
-    loop_extension = length == kApplicationIdBytes &&
-                     (std::memcmp(block.data(), "NETSCAPE2.0", kApplicationIdBytes) == 0 ||
-                      std::memcmp(block.data(), "ANIMEXTS1.0", kApplicationIdBytes) == 0);
+    loop_extension = names_loop_application(block.data(), length);
     return;
   }
-  if (!loop_extension || loop_seen || length < 3 || block[0] != kLoopSubBlock) return;
+  if (!loop_extension || loop_seen || !is_loop_sub_block(block.data(), length)) return;
   loop_seen = true;
   const uint16_t count = static_cast<uint16_t>(block[1] | block[2] << 8);
   rounds_to_go = count == 0 ? kEndless : count;
 }
 
 }  // namespace
+
+GraphicsControl control_of(const uint8_t* block) {
+  return {true, static_cast<uint8_t>((block[0] >> 2) & 0x07),
+          static_cast<uint16_t>(block[1] | block[2] << 8),
+          (block[0] & kTransparentFlag) ? int16_t{block[3]} : kNoTransparentColor};
+}
+
+bool names_loop_application(const uint8_t* block, int16_t length) {
+  return length == kApplicationIdBytes &&
+         (std::memcmp(block, "NETSCAPE2.0", kApplicationIdBytes) == 0 ||
+          std::memcmp(block, "ANIMEXTS1.0", kApplicationIdBytes) == 0);
+}
+
+bool is_loop_sub_block(const uint8_t* block, int16_t length) {
+  return length >= 3 && block[0] == kLoopSubBlock;
+}
 
 void Start_Animation(bool gif89a_file, int32_t first_block_offset) {
   reset_animation();

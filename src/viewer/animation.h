@@ -5,8 +5,25 @@
 
 #include <cstdint>
 
+#include "raster/geometry.h"
+
 inline constexpr uint8_t kLabelGraphicsControl = 0xF9;
 inline constexpr uint8_t kLabelApplication = 0xFF;
+
+// How the extensions are read, by the animation and by the scan of a file's blocks alike: a
+// graphics control is a first sub-block of kControlBytes; a loop is the first loop sub-block
+// of a NETSCAPE2.0 or ANIMEXTS1.0 application block.
+inline constexpr int16_t kControlBytes = 4;  // flags, delay (two bytes), transparent index
+struct GraphicsControl {
+  bool present = false;
+  uint8_t disposal = 0;
+  uint16_t delay_cs = 0;
+  int16_t transparent = kNoTransparentColor;
+};
+GraphicsControl control_of(const uint8_t* block);
+// Whether the application block's first sub-block names one whose loop counts.
+bool names_loop_application(const uint8_t* block, int16_t length);
+bool is_loop_sub_block(const uint8_t* block, int16_t length);
 
 // Disposal methods of the graphics control; 0, 1 and 4 to 7 leave the image as it is.
 inline constexpr uint8_t kDisposeToBackground = 2;

@@ -1,7 +1,6 @@
 #include "viewer/scanwalk.h"
 
 #include <array>
-#include <cstring>
 
 #include "gif/filescan.h"
 #include "gif/gifbase.h"
@@ -10,29 +9,15 @@
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 13;
-constexpr uint32_t kImageDescBytes = 9;
-constexpr uint8_t kTransparentFlag = 0x01;
-constexpr uint8_t kReservedSizeBit = 0x08;
-constexpr int kControlBytes = 4;
-constexpr int kApplicationIdBytes = 11;
-
 // The entries of the map that a flags byte announces, as GIF89a sizes them; 0 for none.
 int16_t map_entries(uint8_t flags) {
   return (flags & kMapPresentFlag) ? static_cast<int16_t>(1 << ((flags & 0x07) + 1)) : int16_t{0};
 }
 
-struct Control {
-  bool present = false;
-  uint8_t disposal = 0;
-  int16_t transparent = -1;
-};
-
-// What the animation takes from the extensions, as it takes it: a graphics control from a
-// first sub-block of 4 bytes, the last before an image counting; a loop from the first loop
-// sub-block of a NETSCAPE2.0 or ANIMEXTS1.0 application block.
+// What the animation takes from the extensions, as it takes it (the last graphics control
+// before an image counting).
 struct Extensions {
-  Control next_control;
+  GraphicsControl next_control;
   bool loop_application = false;
   bool loop_seen = false;
 };
@@ -50,15 +35,11 @@ bool read_extension(FileScan& scan, int16_t label, Extensions& extensions) {
       block[static_cast<std::size_t>(i)] = static_cast<uint8_t>(byte);
     }
     if (label == kLabelGraphicsControl && index == 0 && length == kControlBytes) {
-      extensions.next_control = {true, static_cast<uint8_t>((block[0] >> 2) & 0x07),
-                                 (block[0] & kTransparentFlag) ? int16_t{block[3]} : int16_t{-1}};
+      extensions.next_control = control_of(block.data());
     } else if (label == kLabelApplication && !extensions.loop_seen) {
       if (index == 0) {
-        extensions.loop_application =
-            length == kApplicationIdBytes &&
-            (std::memcmp(block.data(), "NETSCAPE2.0", kApplicationIdBytes) == 0 ||
-             std::memcmp(block.data(), "ANIMEXTS1.0", kApplicationIdBytes) == 0);
-      } else if (extensions.loop_application && length >= 3 && block[0] == 1) {
+        extensions.loop_application = names_loop_application(block.data(), length);
+      } else if (extensions.loop_application && is_loop_sub_block(block.data(), length)) {
         extensions.loop_seen = true;
       }
     }
@@ -101,8 +82,8 @@ bool walk_image(FileScan& scan, ScannedWalk& walk, int image, int16_t global_ent
   scanned.interlaced = (flags & kInterlacedFlag) != 0;
   scanned.map_entries = local_entries != 0 ? local_entries : global_entries;
   scanned.reserved_size_bit = local_entries != 0 && (flags & kReservedSizeBit) != 0;
-  const Control control = extensions.next_control;
-  extensions.next_control = Control{};
+  const GraphicsControl control = extensions.next_control;
+  extensions.next_control = GraphicsControl{};
   scanned.control = control.present;
   scanned.disposal = control.disposal;
   const int64_t data_offset = scan.next_offset;
@@ -128,7 +109,7 @@ bool walk_image(FileScan& scan, ScannedWalk& walk, int image, int16_t global_ent
 }
 
 void walk_blocks(FileScan& scan, ScannedWalk& walk) {
-  std::array<uint8_t, kHeaderBytes> header{};
+  std::array<uint8_t, kScreenDescBytes> header{};
   for (uint8_t& byte : header) {
     const int16_t value = scan_byte(scan);
     if (value < 0) {

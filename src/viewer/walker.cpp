@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 13;  // the signature and the screen descriptor
-constexpr int64_t kAtFileEnd = -1;     // a problem met where the file ends
+constexpr int64_t kAtFileEnd = -1;  // a problem met where the file ends
 
 int16_t image_number = 0;  // of the current walk, for the messages
 // After a failed screen descriptor the walk reads what is not a GIF stream, after a failed
@@ -93,7 +92,8 @@ void report_screen_desc_failure() {
   } else if (starts_with("GIF87a") || starts_with("GIF89a")) {
     // The whole descriptor was read, so the map that it announces is cut short.
     report_walk_problem(
-        file_bytes_read >= kHeaderBytes ? global_map_cut() : screen_descriptor_cut(), kAtFileEnd);
+        file_bytes_read >= kScreenDescBytes ? global_map_cut() : screen_descriptor_cut(),
+        kAtFileEnd);
   } else if (file_bytes_read >= 3 && file_bytes_read < kSignatureBytes &&
              (starts_with_part_of("GIF87a") || starts_with_part_of("GIF89a"))) {
     report_unless_explained(standalone_text(screen_descriptor_cut()));
@@ -200,7 +200,7 @@ void DisplayPictures(ColorMapRoutine color_map_routine) {
   }
   // The signature and screen descriptor, then three bytes per entry of the global map.
   const int32_t header_bytes =
-      int32_t{kHeaderBytes} + (DefaultNumColors > 0 ? 3 * int32_t{DefaultNumColors} : 0);
+      int32_t{kScreenDescBytes} + (DefaultNumColors > 0 ? 3 * int32_t{DefaultNumColors} : 0);
   gif89a_walk = header_read && Gif89aSignatureRead;
   Start_Animation(gif89a_walk, header_bytes);
   if (DefaultNumColors != 0) {

@@ -76,7 +76,6 @@ WalkProblem image_stopped_inside_its_data(int image, int64_t end_code_offset, in
 }
 
 std::string reserved_size_bit_note(int image, uint8_t flags) {
-  constexpr uint8_t kReservedSizeBit = 0x08;
   if ((flags & kMapPresentFlag) == 0 || (flags & kReservedSizeBit) == 0) return "";
   const int bits = (flags & 0x0F) + 1;
   const int64_t asked = int64_t{1} << bits;

@@ -51,8 +51,6 @@ constexpr KnownCells kKnownCells[] = {
 };
 // Redraws replace the image under this id.
 constexpr uint32_t kKittyImageId = 0x74617669;  // "tavi"
-// The terminal's own colours back, then every cell blank, the images in them with them.
-constexpr std::string_view kClearAll = "\x1b[0m\x1b[2J";
 
 struct CellSize {
   int columns, rows;  // the terminal in cells
@@ -140,12 +138,9 @@ void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   if (asked != TerminalChoice::kAuto) return;
   winsize ws{};
   const bool pixel_size_known = window_size(&ws) && ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
-  TerminalQuestions questions{};
-  if (!questions_for(envp, pixel_size_known, state.passthrough, &questions) ||
-      !input_is_picture_terminal()) {
-    return;
-  }
-  state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(), questions);
+  if (!input_is_picture_terminal()) return;
+  state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(),
+                               questions_for(envp, pixel_size_known, state.passthrough));
   state.answers_may_come_late = !state.answers.attributes_seen;
   // A terminal that tells only its text area (VTE): the cell is that over the cells now, and
   // stays so however the window is resized.
@@ -318,11 +313,9 @@ bool inside_tmux(const char* const* envp) {
   return lookup(envp, "TMUX") != nullptr && lookup(envp, "STY") == nullptr;
 }
 
-bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
-                   TerminalQuestions* questions) {
+TerminalQuestions questions_for(const char* const* envp, bool pixel_size_known, bool passthrough) {
   const bool outside = !inside_multiplexer(envp) || passthrough;
-  *questions = {outside, outside && !pixel_size_known, outside, passthrough, outside, outside};
-  return true;
+  return {outside, outside && !pixel_size_known, outside, passthrough, outside, outside};
 }
 
 bool sextants_drawn(const char* const* envp, const TerminalAnswers& answers) {
@@ -503,7 +496,9 @@ void terminal_picture_end() {
     // The next program on the alternate screen (the next viewing) must not find the picture
     // there: a sixel image stays on it until it is written over, a kitty image until deleted.
     if (state.mode.kind == PictureKind::kKitty) delete_kitty_image();
-    terminal_write(kClearAll.data(), kClearAll.size());
+    // The terminal's own colours back, then every cell blank, the images in them with them.
+    terminal_reset_attributes();
+    terminal_text_clear();
   }
   if (state.focus_reported) {
     terminal_report_focus(false, nullptr);

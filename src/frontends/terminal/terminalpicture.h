@@ -47,8 +47,7 @@ bool inside_tmux(const char* const* envp);
 // Attributes themselves and pass nothing else on, unless tmux passes sequences through, when
 // the terminal outside is asked everything through it; the cell size is asked only when the
 // window size does not tell it.
-bool questions_for(const char* const* envp, bool pixel_size_known, bool passthrough,
-                   TerminalQuestions* questions);
+TerminalQuestions questions_for(const char* const* envp, bool pixel_size_known, bool passthrough);
 
 // Whether images reach the terminal: outside a multiplexer, or through tmux's passthrough.
 // Elsewhere the picture is drawn in symbols, and a mode that asked for images says so.

@@ -215,41 +215,31 @@ TEST(TerminalPicture, MultiplexersAreAskedOnlyWhatTheyAnswerThemselves) {
   struct QuestionCase {
     std::vector<const char*> environment;
     bool pixel_size_known, passthrough;
-    bool asked, kitty_images, cell_size, sixel_geometry, through_tmux;
+    bool kitty_images, cell_size, sixel_geometry, through_tmux;
   };
   const QuestionCase cases[] = {
-      {{"TERM=xterm-256color"}, false, false, true, true, true, true, false},
-      {{"TERM=xterm-kitty"}, true, false, true, true, false, true, false},
+      {{"TERM=xterm-256color"}, false, false, true, true, true, false},
+      {{"TERM=xterm-kitty"}, true, false, true, false, true, false},
       {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
        false,
        false,
-       true,
        false,
        false,
        false,
        false},
       // tmux passing sequences through: the terminal outside is asked everything.
-      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
-       false,
-       true,
-       true,
-       true,
-       true,
-       true,
-       true},
-      {{"TERM=screen"}, false, false, true, false, false, false, false},
+      {{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, false, true, true, true, true, true},
+      {{"TERM=screen"}, false, false, false, false, false, false},
       // A terminal that calls itself dumb may answer all the same.
-      {{"TERM=dumb"}, false, false, true, true, true, true, false},
-      {{}, true, false, true, true, false, true, false},
+      {{"TERM=dumb"}, false, false, true, true, true, false},
+      {{}, true, false, true, false, true, false},
   };
   for (const QuestionCase& c : cases) {
     std::vector<const char*> environment = c.environment;
     environment.push_back(nullptr);
-    TerminalQuestions questions{false, false, false};
     const char* name = c.environment.empty() ? "no TERM" : c.environment[0];
-    EXPECT_EQ(questions_for(environment.data(), c.pixel_size_known, c.passthrough, &questions),
-              c.asked)
-        << name;
+    const TerminalQuestions questions =
+        questions_for(environment.data(), c.pixel_size_known, c.passthrough);
     EXPECT_EQ(questions.kitty_images, c.kitty_images) << name;
     EXPECT_EQ(questions.cell_size, c.cell_size) << name;
     EXPECT_EQ(questions.sixel_geometry, c.sixel_geometry) << name;
