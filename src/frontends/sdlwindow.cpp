@@ -1,7 +1,6 @@
 #include "frontends/sdlwindow.h"
 
 #include <SDL2/SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "host/quietstderr.h"
 #include "host/sdllibrary.h"
 #include "host/settings.h"
+#include "host/sharedlibrary.h"
 
 namespace {
 
@@ -24,16 +24,6 @@ SDL_Surface* surface = nullptr;
 int surface_width = 0, surface_height = 0;
 bool video_started = false;
 bool on_wayland = false;
-
-// A function of a library that SDL has loaded already, or null.
-template <typename Function>
-Function loaded_function(const char* soname, const char* name) {
-  void* library = ::dlopen(soname, RTLD_LAZY | RTLD_NOLOAD);
-  if (library == nullptr) return nullptr;
-  auto function = reinterpret_cast<Function>(::dlsym(library, name));
-  ::dlclose(library);  // SDL still holds it
-  return function;
-}
 
 bool window_info(SDL_SysWMinfo* info) {
   const auto wm_info =

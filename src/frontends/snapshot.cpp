@@ -335,8 +335,7 @@ Outcome publish_named_file(const std::string& path, std::string* error) {
 
 void remove_named_temporary() {
   hold_fatal_signals();
-  if (temporary_named) ::unlink(temporary_name.data());
-  temporary_named = 0;
+  remove_snapshot_temporary();
   release_fatal_signals();
 }
 

@@ -251,6 +251,17 @@ void take_events_while_drawing() {
   if (win.closed_by_user) viewing_stop_requested = true;
 }
 
+bool any_terminal() {
+  return ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 ||
+         ::isatty(STDERR_FILENO) != 0;
+}
+
+// Problems go to a message box where the window was on a display that a person sees and none
+// of standard input, output and error is a terminal.
+bool box_for_problems() {
+  return front_end == &window_front_end && window_seen && !any_terminal();
+}
+
 void window_mode_set(uint8_t old_mode, uint8_t new_mode) {
   terminal_hold_input(new_mode == kGraphicsMode);
   if (new_mode == kGraphicsMode) {
@@ -282,8 +293,7 @@ void window_progress() {
 // The tone blocks for a tenth of a second and more (opening the sound device takes its own
 // time): what is drawn shows first, as the picture at the trailer should.
 void window_beeped(uint16_t) {
-  take_events_while_drawing();
-  show_screen(false);
+  window_progress();
 }
 
 // A key typed in the terminal ends the wait as a key in the window does. Standard input that
@@ -330,7 +340,8 @@ void window_screen_complete(uint8_t moment) {
   take_events_while_drawing();
   if (moment == kViewingEndMoment) {
     // A problem after something was drawn shows beside the picture: the window stays.
-    kept_for_box = problems_go_to_box() && screen_changed_since(blank_screen);
+    kept_for_box =
+        !reported_problems().empty() && box_for_problems() && screen_changed_since(blank_screen);
     show_screen(kept_for_box);
     return;
   }
@@ -400,11 +411,6 @@ void window_shut_down() {
   terminal_restore();
 }
 
-bool any_terminal() {
-  return ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 ||
-         ::isatty(STDERR_FILENO) != 0;
-}
-
 // While the box is up, the picture kept beside it is drawn again whenever it is uncovered;
 // closing the window takes the box with it, and the box's end closes the window.
 void keep_window_while_box(const ProblemsBox& box) {
@@ -422,13 +428,8 @@ void keep_window_while_box(const ProblemsBox& box) {
 
 }  // namespace
 
-bool problems_go_to_box() {
-  return !reported_problems().empty() && front_end == &window_front_end && window_seen &&
-         !any_terminal();
-}
-
 void show_problems_beside_window(const std::vector<std::string>& lines) {
-  if (!lines.empty() && front_end == &window_front_end && window_seen && !any_terminal()) {
+  if (!lines.empty() && box_for_problems()) {
     const std::string title = window_title();
     void* parent = win.open && window_system != nullptr ? window_system->box_parent() : nullptr;
     const ProblemsBox box =
@@ -456,14 +457,6 @@ const std::string& window_unavailable_reason() {
 
 void set_window_picture_name(const std::string& name) {
   picture_name = name;
-}
-
-const std::string& window_picture_name() {
-  return picture_name;
-}
-
-bool window_on_display() {
-  return window_seen;
 }
 
 const FrontEnd window_front_end{.name = "window",

@@ -14,19 +14,11 @@ const std::string& window_unavailable_reason();
 
 // The file name as given; the title bar shows its last part: "name.gif - Tavik".
 void set_window_picture_name(const std::string& name);
-const std::string& window_picture_name();
 
-// Whether the viewing's problems go to a message box: there are some, none of standard input,
-// output and error is a terminal, and the window was on a display that a person sees.
-bool problems_go_to_box();
 // The lines in a message box (nothing when they do not go to one), beside the window when it
 // was kept with a picture drawn before a problem came; the window closes with the box. Then
 // the window's shut-down.
 void show_problems_beside_window(const std::vector<std::string>& lines);
-
-// True once the window's video has started on a display that a person sees, not on SDL's
-// dummy or offscreen driver.
-bool window_on_display();
 
 // Text mode goes to the terminal as with the terminal front end; mode 16 opens the window.
 extern const FrontEnd window_front_end;

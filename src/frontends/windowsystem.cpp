@@ -1,6 +1,6 @@
 #include "frontends/windowsystem.h"
 
-#include <dlfcn.h>
+#include "host/sharedlibrary.h"
 
 volatile bool window_lost = false;
 sigjmp_buf display_lost_jump;
@@ -25,17 +25,15 @@ int note_connection_lost(void*) {
 }  // namespace
 
 void survive_display_loss() {
-  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (x11 == nullptr) return;  // not on X11
+  // Nothing to do when libX11 is not loaded: not on X11.
   using ErrorHandler = int (*)(void*, void*);
   using IoErrorHandler = int (*)(void*);
   if (auto set =
-          reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(::dlsym(x11, "XSetErrorHandler"))) {
+          loaded_function<ErrorHandler (*)(ErrorHandler)>("libX11.so.6", "XSetErrorHandler")) {
     set(note_window_lost);
   }
-  if (auto set = reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(
-          ::dlsym(x11, "XSetIOErrorHandler"))) {
+  if (auto set = loaded_function<IoErrorHandler (*)(IoErrorHandler)>("libX11.so.6",
+                                                                     "XSetIOErrorHandler")) {
     set(note_connection_lost);
   }
-  ::dlclose(x11);  // still held by whoever loaded it
 }

@@ -50,17 +50,17 @@ struct WindowSystem {
   void* (*box_parent)();
 };
 
+inline constexpr int kWindowStepWidth = 320;
+inline constexpr int kWindowStepHeight = 240;
+
 // The largest step of 320 by 240, at least two, whose window fits an area of usable_width by
 // usable_height together with decorations of that size.
 inline int window_size_steps(int usable_width, int usable_height, int decorations_width,
                              int decorations_height) {
-  constexpr int kStepWidth = 320, kStepHeight = 240;
-  const int across = (usable_width - decorations_width) / kStepWidth;
-  const int down = (usable_height - decorations_height) / kStepHeight;
+  const int across = (usable_width - decorations_width) / kWindowStepWidth;
+  const int down = (usable_height - decorations_height) / kWindowStepHeight;
   return std::max(2, std::min(across, down));
 }
-inline constexpr int kWindowStepWidth = 320;
-inline constexpr int kWindowStepHeight = 240;
 
 // Set when the display reports an error about the window (another program destroyed it) or
 // the connection to the X server is lost: the window is then closed for the viewing, and

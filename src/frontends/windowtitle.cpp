@@ -2,13 +2,13 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <langinfo.h>
 
 #include <clocale>
 #include <cstring>
 
 #include "host/sdllibrary.h"
+#include "host/sharedlibrary.h"
 
 void prepare_window_titles() {
   // Only the character type, so that the program's texts and numbers stay as they are; where
@@ -22,12 +22,10 @@ namespace {
 
 // The X11 window and its display, from SDL, which is loaded by now; false elsewhere.
 bool x11_window_of(SDL_Window* window, Display** display, Window* x_window) {
-  void* library = ::dlopen(kSdlSoname, RTLD_LAZY | RTLD_NOLOAD);
-  if (library == nullptr) return false;
   // Looked up here rather than with the other SDL functions, so that Xlib's names stay in
   // this file.
   const auto wm_info =
-      reinterpret_cast<decltype(&SDL_GetWindowWMInfo)>(::dlsym(library, "SDL_GetWindowWMInfo"));
+      loaded_function<decltype(&SDL_GetWindowWMInfo)>(kSdlSoname, "SDL_GetWindowWMInfo");
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   const bool found =
@@ -36,7 +34,6 @@ bool x11_window_of(SDL_Window* window, Display** display, Window* x_window) {
     *display = info.info.x11.display;
     *x_window = info.info.x11.window;
   }
-  ::dlclose(library);
   return found;
 }
 
@@ -46,15 +43,14 @@ namespace {
 
 // WM_NAME as the desktop's toolkits write it, and with utf8_name _NET_WM_NAME as well.
 void write_titles(Display* display, Window x_window, const std::string& title, bool utf8_name) {
-  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);  // loaded by now
-  if (x11 == nullptr) return;
-  const auto to_property = reinterpret_cast<decltype(&Xutf8TextListToTextProperty)>(
-      ::dlsym(x11, "Xutf8TextListToTextProperty"));
-  const auto set_name = reinterpret_cast<decltype(&XSetWMName)>(::dlsym(x11, "XSetWMName"));
-  const auto release = reinterpret_cast<decltype(&XFree)>(::dlsym(x11, "XFree"));
-  const auto flush = reinterpret_cast<decltype(&XFlush)>(::dlsym(x11, "XFlush"));
-  const auto intern = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(x11, "XInternAtom"));
-  const auto change = reinterpret_cast<decltype(&XChangeProperty)>(::dlsym(x11, "XChangeProperty"));
+  constexpr const char* kX11 = "libX11.so.6";  // loaded by now
+  const auto to_property =
+      loaded_function<decltype(&Xutf8TextListToTextProperty)>(kX11, "Xutf8TextListToTextProperty");
+  const auto set_name = loaded_function<decltype(&XSetWMName)>(kX11, "XSetWMName");
+  const auto release = loaded_function<decltype(&XFree)>(kX11, "XFree");
+  const auto flush = loaded_function<decltype(&XFlush)>(kX11, "XFlush");
+  const auto intern = loaded_function<decltype(&XInternAtom)>(kX11, "XInternAtom");
+  const auto change = loaded_function<decltype(&XChangeProperty)>(kX11, "XChangeProperty");
   if (to_property != nullptr && set_name != nullptr && release != nullptr && flush != nullptr &&
       intern != nullptr && change != nullptr) {
     if (utf8_name) {
@@ -71,7 +67,6 @@ void write_titles(Display* display, Window x_window, const std::string& title, b
     }
     flush(display);
   }
-  ::dlclose(x11);
 }
 
 }  // namespace

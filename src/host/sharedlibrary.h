@@ -26,6 +26,17 @@ void find_function(void* library, const char* name, Function* function, std::str
   *error = text != nullptr ? text : std::string(name) + " is missing";
 }
 
+// A function of a library that something has loaded already (SDL its own, or libX11), or null
+// when it is not loaded or lacks it.
+template <typename Function>
+Function loaded_function(const char* soname, const char* name) {
+  void* library = ::dlopen(soname, RTLD_LAZY | RTLD_NOLOAD);
+  if (library == nullptr) return nullptr;
+  auto function = reinterpret_cast<Function>(::dlsym(library, name));
+  ::dlclose(library);  // still held by whoever loaded it
+  return function;
+}
+
 // Tells at the end of the viewing that soname, needed for what it is for, could not be loaded.
 void report_missing_library(const char* soname, const char* needed_for, const std::string& error);
 

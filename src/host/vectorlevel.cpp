@@ -1,5 +1,7 @@
 #include "host/vectorlevel.h"
 
+#include <iterator>
+
 namespace {
 
 #if defined(__SSE2__)
@@ -10,20 +12,13 @@ bool has_avx512() {
 #endif
 
 VectorLevel widest_level() {
-#if defined(__SSE2__)
-  // Before main, the processor's features may not have been read yet.
-  __builtin_cpu_init();
-  if (has_avx512()) return VectorLevel::kAvx512;
-  if (__builtin_cpu_supports("avx2")) return VectorLevel::kAvx2;
-  return VectorLevel::kSse2;
-#else
+  for (auto level = std::rbegin(kVectorLevels); level != std::rend(kVectorLevels); ++level) {
+    if (vector_level_available(*level)) return *level;
+  }
   return VectorLevel::kScalar;
-#endif
 }
 
 }  // namespace
-
-VectorLevel vector_level = widest_level();
 
 bool vector_level_available(VectorLevel level) {
   switch (level) {
@@ -33,6 +28,7 @@ bool vector_level_available(VectorLevel level) {
     case VectorLevel::kSse2:
       return true;
     case VectorLevel::kAvx2:
+      // Before main, the processor's features may not have been read yet.
       __builtin_cpu_init();
       return __builtin_cpu_supports("avx2");
     case VectorLevel::kAvx512:
@@ -47,3 +43,5 @@ bool vector_level_available(VectorLevel level) {
   }
   return false;
 }
+
+VectorLevel vector_level = widest_level();

@@ -23,15 +23,10 @@ struct HeldPipe {
 HeldPipe held_pipe;
 HeldPipe open_pipe;  // the named pipe open now, to be held when it is closed
 
-bool is_pipe(int fd) {
+// The kind of file fd is open on (S_IFREG, S_IFIFO and so on); 0 when it cannot be told.
+mode_t file_kind(int fd) {
   struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
-}
-
-// A directory cannot be read as a file: refused as the open of one would be.
-bool is_directory(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+  return ::fstat(fd, &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
 int16_t system_open(const char* name) {
@@ -44,7 +39,8 @@ int16_t system_open(const char* name) {
       fd = ::open(name, O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
   }
-  if (fd >= 0 && is_directory(fd)) {
+  // A directory cannot be read as a file: refused as the open of one would be.
+  if (fd >= 0 && file_kind(fd) == S_IFDIR) {
     ::close(fd);
     errno = EISDIR;
     return kOpenFailed;
@@ -56,14 +52,14 @@ int16_t system_open(const char* name) {
     return kOpenFailed;
   }
   if (fd < 0) return kOpenFailed;
-  if (is_pipe(fd)) open_pipe = HeldPipe{name, fd};
+  if (file_kind(fd) == S_IFIFO) open_pipe = HeldPipe{name, fd};
   return static_cast<int16_t>(fd);
 }
 
 // Input that can keep the program waiting: anything but a regular file.
 bool may_stall(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && !S_ISREG(status.st_mode);
+  const mode_t kind = file_kind(fd);
+  return kind != 0 && kind != S_IFREG;
 }
 
 int16_t system_read(int16_t handle, uint8_t* buffer, uint16_t count) {

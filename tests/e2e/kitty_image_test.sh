@@ -15,11 +15,7 @@ here="$(dirname "$0")"
 start_x
 start_window_manager
 viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
-LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
-  -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
-  -o initial_window_width=100c -o initial_window_height=30c --class tavik-test \
-  bash -c "$(inside_terminal "$viewer")" >"$work/kitty.log" 2>&1 &
-x_pids+=($!)
+start_kitty tavik-test "$(inside_terminal "$viewer")"
 window="$(find_window tavik-test)"
 [ -n "$window" ] || { fail "kitty did not start: $(tail -3 "$work/kitty.log")"; finish; }
 wait_for_picture "$window" 0 0
@@ -32,11 +28,7 @@ press_q_until_done windowactivate --sync "$window"
 grep -q "G.I.F.- Graphics Interchange Format" "$work/recording.txt" || fail "no closing banner"
 
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt" "$work/size.txt"
-LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
-  -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
-  -o initial_window_width=100c -o initial_window_height=30c --class tavik-unset \
-  bash -c "$(inside_terminal "env -u TERM $viewer")" >"$work/kitty.log" 2>&1 &
-x_pids+=($!)
+start_kitty tavik-unset "$(inside_terminal "env -u TERM $viewer")"
 window="$(find_window tavik-unset)"
 [ -n "$window" ] || { fail "TERM unset: kitty did not start: $(tail -3 "$work/kitty.log")"; finish; }
 wait_for_picture "$window" 0 0

@@ -125,13 +125,13 @@ box_text() {
   tesseract "$work/box.png" - 2>/dev/null
 }
 
-# problem_box NAME FILE LINE [KEPT]: the viewer started on FILE (a path inside $work, or an
-# absolute one) must end in a message box titled "NAME-OF-FILE - Tavik" that reads LINE and
-# fits in 640 pixels across; with KEPT, the window stays beside it showing a picture (some
-# pixels not black), else no window shows at all. Return dismisses the box, the window goes
+# problem_box NAME FILE LINE [KEPT [ABSENT]]: the viewer started on FILE (a path inside $work,
+# or an absolute one) must end in a message box titled "NAME-OF-FILE - Tavik" that reads LINE,
+# and nothing that the pattern ABSENT matches, and fits in 640 pixels across; with KEPT, the
+# window stays beside it showing a picture (some pixels not black), else no window shows at all. Return dismisses the box, the window goes
 # with it and the viewer ends.
 problem_box() {
-  local name="$1" file="$2" line="$3" kept="${4:-}" box="" text width windows
+  local name="$1" file="$2" line="$3" kept="${4:-}" absent="${5:-}" box="" text width windows
   (cd "$work" && exec setsid env TAVIK_AUDIO=none "$tavik" "$file" </dev/null >/dev/null 2>&1) &
   launched=$!
   box="$(find_box "${file##*/} - Tavik")"
@@ -142,6 +142,9 @@ problem_box() {
   fi
   text="$(box_text "$box")"
   grep -qF "$line" <<<"$(tr '\n' ' ' <<<"$text")" || fail "$name: the box reads: $text"
+  if [ -n "$absent" ] && grep -qE "$absent" <<<"$text"; then
+    fail "$name: the box holds '$absent': $text"
+  fi
   width="$(timeout 5 xwininfo -id "$box" | sed -n 's/^ *Width: *//p')"
   [ "$width" -le 640 ] || fail "$name: the box is $width pixels wide"
   windows="$(timeout 5 xdotool search --onlyvisible --class '^tavik$' 2>/dev/null)"
@@ -172,8 +175,7 @@ problem_box truncated cut.gif "tavik: cut.gif: the file ends" kept
 folder="$work/$(printf 'long-folder-name-%.0s' $(seq 5))x"
 mkdir -p "$folder"
 convert rose: "$folder/still.gif"
-problem_box gif89a-still "$folder/still.gif" "Open with"
-grep -q "TAVIK_GIF89A\|convert" <<<"$(box_text "$box" 2>/dev/null)" && fail "gif89a-still: shell syntax in the box"
+problem_box gif89a-still "$folder/still.gif" "Open with" "" "TAVIK_GIF89A|convert"
 
 # Killed while its box is up (TERM, or KILL), the viewer takes the box with it: no box stays on
 # the screen, and no process of it is left.

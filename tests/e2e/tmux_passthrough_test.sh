@@ -64,11 +64,7 @@ check_terminal xterm xterm 2 1 1 'Pq'
 
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt" "$work/size.txt"
 inside_tmux="tmux -L $tmux_socket -f $work/tmux-no-focus.conf new-session '$(inside_terminal "$viewer")'"
-LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
-  -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
-  -o initial_window_width=100c -o initial_window_height=30c --class tavik-test \
-  bash -c "$inside_tmux" >"$work/kitty.log" 2>&1 &
-x_pids+=($!)
+start_kitty tavik-test "$inside_tmux"
 check_terminal kitty tavik-test 0 0 0 '_Ga=T'
 
 finish

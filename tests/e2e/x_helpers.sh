@@ -70,6 +70,17 @@ start_weston() {
   return 1
 }
 
+# start_kitty CLASS COMMAND: kitty (Mesa's software GL) at 100 by 30 cells, white around the
+# cells, its window of class CLASS running the shell command line COMMAND; kitty's messages in
+# kitty.log, and kitty among the programs killed at the end.
+start_kitty() {
+  LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o placement_strategy=top-left \
+    -o window_padding_width=0 -o background=#ffffff -o remember_window_size=no \
+    -o initial_window_width=100c -o initial_window_height=30c --class "$1" \
+    bash -c "$2" >"$work/kitty.log" 2>&1 &
+  x_pids+=($!)
+}
+
 # window_dump WINDOW: the window's content as xwd writes it, on standard output; a view that
 # can be told from another by its bytes, where a PNG would carry the time it was made. xwd
 # rather than import, which can hang waiting on the server; never waiting long either way.

@@ -76,34 +76,27 @@ terminal=mlterm
 run_in_xterm 100x30 0 1200x500 700x560
 terminal=xterm
 
-rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
-xterm -geometry 100x30+0+0 -e "$(inside_terminal "env TERM=xterm-kitty $viewer")" \
-  >"$work/xterm.log" 2>&1 &
-x_pids+=($!)
-[ -n "$(find_window xterm)" ] || fail "wrong TERM: xterm did not start"
-for _ in $(seq 100); do
-  grep -q $'\e\[38;2;' "$work/recording.txt" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q $'\e\[38;2;' "$work/recording.txt" || fail "wrong TERM: no symbols in true colour drawn"
-timeout 5 xdotool mousemove 100 100
-press_q_until_done
+# symbols_in_xterm LABEL TERM SGR: plain xterm, told TERM, draws the picture in symbols in true
+# colour (SGR, the colour sequence looked for) and is sent no sextants.
+symbols_in_xterm() {
+  local label="$1" term="$2" sgr="$3"
+  rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
+  xterm -geometry 100x30+0+0 -e "$(inside_terminal "env TERM=$term $viewer")" \
+    >"$work/xterm.log" 2>&1 &
+  x_pids+=($!)
+  [ -n "$(find_window xterm)" ] || fail "$label: xterm did not start"
+  for _ in $(seq 100); do
+    grep -q "$sgr" "$work/recording.txt" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q "$sgr" "$work/recording.txt" || fail "$label: no symbols in true colour drawn"
+  timeout 5 xdotool mousemove 100 100
+  press_q_until_done
+  LC_ALL=C grep -q $'\xf0\x9f\xac' "$work/recording.txt" && fail "$label: sextants were sent to xterm"
+}
+symbols_in_xterm "wrong TERM" xterm-kitty $'\e\[38;2;'
 grep -q $'\e_Ga=T' "$work/recording.txt" && fail "wrong TERM: a kitty image was sent to xterm"
-LC_ALL=C grep -q $'\xf0\x9f\xac' "$work/recording.txt" && fail "wrong TERM: sextants were sent to xterm"
-
-rm -f "$work/done" "$work/after.bin" "$work/recording.txt"
-xterm -geometry 100x30+0+0 -e "$(inside_terminal "env TERM=xterm $viewer")" \
-  >"$work/xterm.log" 2>&1 &
-x_pids+=($!)
-[ -n "$(find_window xterm)" ] || fail "plain xterm: xterm did not start"
-for _ in $(seq 100); do
-  grep -q $'\e\[48;2;' "$work/recording.txt" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q $'\e\[48;2;' "$work/recording.txt" || fail "plain xterm: no symbols in true colour drawn"
-timeout 5 xdotool mousemove 100 100
-press_q_until_done
-LC_ALL=C grep -q $'\xf0\x9f\xac' "$work/recording.txt" && fail "plain xterm: sextants were sent to xterm"
+symbols_in_xterm "plain xterm" xterm $'\e\[48;2;'
 
 # A mode named in TAVIK_TERMINAL is used without asking anything.
 rm -f "$work/done" "$work/after.bin" "$work/recording.txt"

@@ -27,11 +27,13 @@ ScreenColors random_screen() {
 }
 
 // Every device pixel wholly inside one emulated pixel shows its colour exactly; one where
-// emulated pixels meet shows, in each channel, a value between theirs.
+// emulated pixels meet shows, in each channel, a value between theirs. At whole multiples
+// (640 by 200, 1280 by 1000) there is nothing to blend: plain blocks.
 TEST(SharpScaling, KeepsEveryEmulatedPixelExactAndBlendsOnlyAtSeams) {
   const ScreenColors colors = random_screen();
-  const std::vector<std::pair<int, int>> sizes = {{640, 480}, {960, 720}, {1280, 960}, {1440, 1080},
-                                                  {701, 526}, {300, 225}, {640, 200}};
+  const std::vector<std::pair<int, int>> sizes = {{640, 480},   {960, 720},  {1280, 960},
+                                                  {1440, 1080}, {701, 526},  {300, 225},
+                                                  {640, 200},   {1280, 1000}};
   for (const auto& [width, height] : sizes) {
     const SharpScale scale = plan_sharp_scale(width, height);
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width + 3) * height, 0xDEADBEEF);
@@ -70,21 +72,6 @@ TEST(SharpScaling, KeepsEveryEmulatedPixelExactAndBlendsOnlyAtSeams) {
     }
     if (width >= kScreenColumns) {
       EXPECT_GT(exact, 0) << width << "x" << height;
-    }
-  }
-}
-
-// At whole multiples there is nothing to blend: plain blocks.
-TEST(SharpScaling, WholeMultiplesAreBlocks) {
-  const ScreenColors colors = random_screen();
-  const SharpScale scale = plan_sharp_scale(1280, 1000);
-  std::vector<uint32_t> pixels(1280u * 1000u);
-  screen_xrgb_sharp(colors, scale, pixels.data(), 1280);
-  for (int y = 0; y < 1000; ++y) {
-    for (int x = 0; x < 1280; ++x) {
-      ASSERT_EQ(pixels[static_cast<std::size_t>(y) * 1280 + x],
-                xrgb(colors[static_cast<std::size_t>(y / 5) * kScreenColumns + x / 2]))
-          << x << "," << y;
     }
   }
 }

@@ -199,14 +199,8 @@ std::vector<HostileFile> hostile_files() {
   }
   files.push_back({"no-end-code", one_image(0, 0, 4, 2, 0, pixels_data(8, 2, {.end_code = false})),
                    Ending::kSilent});
-  {
-    // 2: code size 2; a sub-block of 200 bytes, whose first two hold the clear code, the pixel
-    // 1 and the end code (0x4C 0x01) and the rest 0x17, which the walk takes for a block.
-    std::vector<uint8_t> data{2, 200, 0x4C, 0x01};
-    data.insert(data.end(), 198, 0x17);
-    data.push_back(0);
-    files.push_back({"end-code-inside-the-data", one_image(0, 0, 4, 2, 0, data), Ending::kSilent});
-  }
+  files.push_back({"end-code-inside-the-data", one_image(0, 0, 4, 2, 0, end_code_inside_the_data()),
+                   Ending::kSilent});
   files.push_back({"no-block-terminator-at-end-of-file",
                    header(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0) +
                        pixels_data(8, 2, {.end_code = false, .terminator = false}),
@@ -481,4 +475,11 @@ std::vector<HostileFile> gif89a_files() {
                    header89(0x81) + map_bytes(4) + image_desc(0, 0, 4, 2, 0) + kTrailer,
                    Ending::kSilent, false, static_cast<std::size_t>(-1), true});
   return files;
+}
+
+std::vector<uint8_t> end_code_inside_the_data() {
+  std::vector<uint8_t> data{2, 200, 0x4C, 0x01};
+  data.insert(data.end(), 198, 0x17);
+  data.push_back(0);
+  return data;
 }

@@ -33,6 +33,12 @@ inline void PrintTo(const HostileFile& file, std::ostream* os) {
 
 std::vector<HostileFile> hostile_files();
 
+// An image's data, code size 2 and one sub-block of 200 bytes, whose first two hold the clear
+// code 4, the pixel 1 and the end code 5 in 3 bits each (0b01001100, then bit 0 of 0x01), and
+// the other 198 are 0x17, which a walk past the end code takes for blocks; then the block
+// terminator.
+std::vector<uint8_t> end_code_inside_the_data();
+
 // A file whose codes ask for the most pixels per byte: a 4,091-character string, named by
 // one 12-bit code, the given number of times.
 std::vector<uint8_t> worst_case_file(int repeats);

@@ -11,6 +11,7 @@
 #include "platform/video.h"
 #include "raster/geometry.h"
 #include "support/gifencoder.h"
+#include "support/hostilefiles.h"
 #include "support/memoryfiles.h"
 #include "support/program.h"
 #include "support/recording.h"
@@ -278,18 +279,6 @@ std::vector<uint8_t> gif89a_without_global_map() {
   return encode_gif(file);
 }
 
-// Code size 2; a sub-block of 200 bytes: 0x4C 0x01 hold the clear code 4, the pixel 1 and the
-// end code 5 in 3 bits each (0b01001100, then bit 0 of 0x01), then 198 bytes of 0x17; the
-// block terminator. After the header (13 bytes), the map (12) and the descriptor (10) the code
-// size is byte 35, the sub-block's count byte 36, its data bytes 37 to 236 and the
-// terminator byte 237: the end code ends in byte 38.
-std::vector<uint8_t> end_code_inside_the_data() {
-  std::vector<uint8_t> data{2, 200, 0x4C, 0x01};
-  data.insert(data.end(), 198, 0x17);
-  data.push_back(0);
-  return data;
-}
-
 std::vector<uint8_t> image_without_end_code(bool gif89a) {
   GifFile file;
   file.gif89a = gif89a;
@@ -331,6 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a damaged GIF89a file; Tavik shows GIF87a files, and TAVIK_GIF89A=show "
                      "shows nothing of it either: image 1 has no data: the trailer follows its "
                      "descriptor"}},
+        // After the header (13 bytes), the map (12) and the descriptor (10) the code size is
+        // byte 35, the sub-block's count byte 36, its data bytes 37 to 236 and the terminator
+        // byte 237: the end code ends in byte 38.
         MessageCase{
             "EndCodeInsideTheImageData",
             header('7', 0x81) + kMap4 + image_desc(0) + end_code_inside_the_data() + kTrailerByte,
