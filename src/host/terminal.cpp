@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -219,6 +220,14 @@ int terminal_output_fd() {
     }
   }
   return output_fd;
+}
+
+bool standard_input_is_foreground_terminal_of(int output_fd) {
+  struct stat input {
+  }, output{};
+  return output_fd >= 0 && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
+         ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(output_fd, &output) == 0 &&
+         input.st_rdev == output.st_rdev;
 }
 
 void terminal_write(const char* bytes, std::size_t length) {

@@ -16,6 +16,10 @@ void terminal_allow_sequences(bool allowed);
 // The terminal that screen sequences go to: standard output when it is one, else /dev/tty,
 // else none (-1), and none when sequences are not allowed. Found once.
 int terminal_output_fd();
+// Whether standard input is a terminal, the program runs in its foreground, and it is the
+// device that output_fd writes to: there answers to questions come back where they can be
+// read, and setting the terminal up does not stop the program.
+bool standard_input_is_foreground_terminal_of(int output_fd);
 void terminal_write(const char* bytes, std::size_t length);
 void terminal_bell();
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -206,17 +205,14 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, TerminalQuestions questions)
 }
 
 bool terminal_answers_without_term() {
-  if (!::isatty(STDIN_FILENO) || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return false;
+  // Asked before sequences are allowed, so not through terminal_output_fd, which would then
+  // give none; the same choice of device.
   const bool to_standard_output = ::isatty(STDOUT_FILENO) != 0;
   const int out_fd =
       to_standard_output ? STDOUT_FILENO : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (out_fd < 0) return false;
-  struct stat input {
-  }, output{};
-  const bool same = ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(out_fd, &output) == 0 &&
-                    input.st_rdev == output.st_rdev;
   const bool answered =
-      same &&
+      standard_input_is_foreground_terminal_of(out_fd) &&
       ask_terminal(STDIN_FILENO, out_fd, TerminalQuestions{false, false, false}).attributes_seen;
   if (!to_standard_output) ::close(out_fd);
   return answered;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,7 +18,7 @@
 #include "frontends/presentation.h"
 #include "frontends/terminal/imagesequences.h"
 #include "frontends/terminal/indexedpng.h"
-#include "frontends/terminal/sharpscale.h"
+#include "frontends/terminal/pictureplacement.h"
 #include "frontends/terminal/sixelimage.h"
 #include "frontends/terminal/symbolpicture.h"
 #include "host/chafalibrary.h"
@@ -118,18 +117,6 @@ const char* environment_value(const char* const* envp, std::string_view name) {
   return value != nullptr ? value : "";
 }
 
-// Standard input and the picture's terminal are one device, so that the answers come back
-// where they can be read, and the program runs in its foreground: in the background, setting
-// the terminal up or reading from it would stop the program.
-bool input_is_picture_terminal() {
-  struct stat input {
-  }, output{};
-  const int output_fd = terminal_output_fd();
-  return output_fd >= 0 && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
-         ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(output_fd, &output) == 0 &&
-         input.st_rdev == output.st_rdev;
-}
-
 void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   if (state.asked) return;
   state.asked = true;
@@ -138,7 +125,7 @@ void ask_terminal_once(const char* const* envp, TerminalChoice asked) {
   if (asked != TerminalChoice::kAuto) return;
   winsize ws{};
   const bool pixel_size_known = window_size(&ws) && ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
-  if (!input_is_picture_terminal()) return;
+  if (!standard_input_is_foreground_terminal_of(terminal_output_fd())) return;
   state.answers = ask_terminal(STDIN_FILENO, terminal_output_fd(),
                                questions_for(envp, pixel_size_known, state.passthrough));
   state.answers_may_come_late = !state.answers.attributes_seen;
@@ -251,7 +238,7 @@ void delete_kitty_image() {
 // After a resize: the terminal is asked again, as at the start, how large a sixel image it
 // takes; a terminal that does not say keeps the limit it had.
 void ask_sixel_geometry_again() {
-  if (!input_is_picture_terminal()) return;
+  if (!standard_input_is_foreground_terminal_of(terminal_output_fd())) return;
   const TerminalAnswers answers = ask_terminal(
       STDIN_FILENO, terminal_output_fd(), TerminalQuestions{false, false, true, state.passthrough});
   if (answers.sixel_width_px > 0) {

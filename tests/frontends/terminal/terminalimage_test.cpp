@@ -16,7 +16,7 @@
 #include "frontends/presentation.h"
 #include "frontends/terminal/imagesequences.h"
 #include "frontends/terminal/indexedpng.h"
-#include "frontends/terminal/sharpscale.h"
+#include "frontends/terminal/pictureplacement.h"
 #include "frontends/terminal/sixelimage.h"
 #include "frontends/terminal/symbolpicture.h"
 #include "machine/palette.h"
@@ -47,7 +47,7 @@ VideoMemory pattern_screen() {
   return memory;
 }
 
-TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
+TEST(PicturePlacement, TheBoxIsTheLargestCentredFourByThree) {
   struct BoxCase {
     int width_px, height_px;
     PictureBox box;
@@ -78,7 +78,7 @@ TEST(SharpScale, TheBoxIsTheLargestCentredFourByThree) {
   }
 }
 
-TEST(SharpScale, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
+TEST(PicturePlacement, TheImageFillsTheAreaOrAsMuchOfItAsTheTerminalTakes) {
   struct PlacementCase {
     int columns, rows, cell_width_px, cell_height_px, most_width_px, most_height_px;
     bool last_row_kept;

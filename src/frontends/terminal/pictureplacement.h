@@ -1,5 +1,5 @@
-// The graphics screen scaled sharply to a terminal's pixels: every emulated pixel a block of
-// whole device pixels in one of the 16 display colours, in the 4:3 shape of the real display.
+// Where a terminal's image of the screen goes: the 4:3 box of the real display's shape in the
+// pixels given, and the cells that the image takes in the terminal's area.
 #pragma once
 
 #include "frontends/presentation.h"

@@ -1,4 +1,4 @@
-#include "frontends/terminal/sharpscale.h"
+#include "frontends/terminal/pictureplacement.h"
 
 #include <algorithm>
 
