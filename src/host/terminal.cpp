@@ -222,11 +222,11 @@ int terminal_output_fd() {
   return output_fd;
 }
 
-bool standard_input_is_foreground_terminal_of(int output_fd) {
+bool standard_input_is_foreground_terminal_of(int written_fd) {
   struct stat input {
   }, output{};
-  return output_fd >= 0 && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
-         ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(output_fd, &output) == 0 &&
+  return written_fd >= 0 && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
+         ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(written_fd, &output) == 0 &&
          input.st_rdev == output.st_rdev;
 }
 

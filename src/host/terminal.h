@@ -17,9 +17,9 @@ void terminal_allow_sequences(bool allowed);
 // else none (-1), and none when sequences are not allowed. Found once.
 int terminal_output_fd();
 // Whether standard input is a terminal, the program runs in its foreground, and it is the
-// device that output_fd writes to: there answers to questions come back where they can be
+// device that written_fd writes to: there answers to questions come back where they can be
 // read, and setting the terminal up does not stop the program.
-bool standard_input_is_foreground_terminal_of(int output_fd);
+bool standard_input_is_foreground_terminal_of(int written_fd);
 void terminal_write(const char* bytes, std::size_t length);
 void terminal_bell();
 

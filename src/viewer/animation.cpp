@@ -111,20 +111,20 @@ void take_application(int index, int16_t length) {
 
 }  // namespace
 
-GraphicsControl control_of(const uint8_t* block) {
-  return {true, static_cast<uint8_t>((block[0] >> 2) & 0x07),
-          static_cast<uint16_t>(block[1] | block[2] << 8),
-          (block[0] & kTransparentFlag) ? int16_t{block[3]} : kNoTransparentColor};
+GraphicsControl control_of(const uint8_t* sub_block) {
+  return {true, static_cast<uint8_t>((sub_block[0] >> 2) & 0x07),
+          static_cast<uint16_t>(sub_block[1] | sub_block[2] << 8),
+          (sub_block[0] & kTransparentFlag) ? int16_t{sub_block[3]} : kNoTransparentColor};
 }
 
-bool names_loop_application(const uint8_t* block, int16_t length) {
+bool names_loop_application(const uint8_t* sub_block, int16_t length) {
   return length == kApplicationIdBytes &&
-         (std::memcmp(block, "NETSCAPE2.0", kApplicationIdBytes) == 0 ||
-          std::memcmp(block, "ANIMEXTS1.0", kApplicationIdBytes) == 0);
+         (std::memcmp(sub_block, "NETSCAPE2.0", kApplicationIdBytes) == 0 ||
+          std::memcmp(sub_block, "ANIMEXTS1.0", kApplicationIdBytes) == 0);
 }
 
-bool is_loop_sub_block(const uint8_t* block, int16_t length) {
-  return length >= 3 && block[0] == kLoopSubBlock;
+bool is_loop_sub_block(const uint8_t* sub_block, int16_t length) {
+  return length >= 3 && sub_block[0] == kLoopSubBlock;
 }
 
 void Start_Animation(bool gif89a_file, int32_t first_block_offset) {

@@ -20,10 +20,10 @@ struct GraphicsControl {
   uint16_t delay_cs = 0;
   int16_t transparent = kNoTransparentColor;
 };
-GraphicsControl control_of(const uint8_t* block);
+GraphicsControl control_of(const uint8_t* sub_block);
 // Whether the application block's first sub-block names one whose loop counts.
-bool names_loop_application(const uint8_t* block, int16_t length);
-bool is_loop_sub_block(const uint8_t* block, int16_t length);
+bool names_loop_application(const uint8_t* sub_block, int16_t length);
+bool is_loop_sub_block(const uint8_t* sub_block, int16_t length);
 
 // Disposal methods of the graphics control; 0, 1 and 4 to 7 leave the image as it is.
 inline constexpr uint8_t kDisposeToBackground = 2;
