@@ -10,6 +10,7 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,7 @@ enum AtomIndex : std::size_t {
   kRequestFrameExtents,
   kWorkArea,
   kSupportingCheck,
+  kSupported,
   kAtomCount
 };
 constexpr std::array<const char*, kAtomCount> kAtomNames{"WM_PROTOCOLS",
@@ -84,7 +86,8 @@ constexpr std::array<const char*, kAtomCount> kAtomNames{"WM_PROTOCOLS",
                                                          "_NET_FRAME_EXTENTS",
                                                          "_NET_REQUEST_FRAME_EXTENTS",
                                                          "_NET_WORKAREA",
-                                                         "_NET_SUPPORTING_WM_CHECK"};
+                                                         "_NET_SUPPORTING_WM_CHECK",
+                                                         "_NET_SUPPORTED"};
 std::array<Atom, kAtomCount> atoms{};
 
 Display* display = nullptr;
@@ -96,7 +99,10 @@ int width = 0, height = 0;  // the window's, as last configured
 XImage* image = nullptr;
 XShmSegmentInfo segment{};
 
-constexpr int kFrameWait_ms = 200;    // for the window manager to tell its frame
+// For the window manager to tell its frame: long where it says that it answers (the answer
+// ends the wait, and a loaded machine can keep it a while), short where it does not.
+constexpr int kFrameWait_ms = 2000;
+constexpr int kUnpromisedFrameWait_ms = 200;
 constexpr int kExposeWait_ms = 2000;  // for the window to be on the screen
 
 bool load_libraries() {
@@ -202,9 +208,15 @@ std::array<long, 4> frame_extents() {
   request.xclient.format = 32;
   x.SendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
   x.Flush(display);
-  const int64_t end_ms = monotonic_ms() + kFrameWait_ms;
+  std::array<long, 512> supported{};
+  const int listed = cardinals(root, atoms[kSupported], supported.data(), 512);
+  const bool promised =
+      std::find(supported.begin(), supported.begin() + listed,
+                static_cast<long>(atoms[kRequestFrameExtents])) != supported.begin() + listed;
+  const int wait_ms = promised ? kFrameWait_ms : kUnpromisedFrameWait_ms;
+  const int64_t end_ms = monotonic_ms() + wait_ms;
   XEvent event;
-  for (int64_t left_ms = kFrameWait_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
+  for (int64_t left_ms = wait_ms; left_ms > 0; left_ms = end_ms - monotonic_ms()) {
     if (!next_event_within(&event, static_cast<int>(left_ms))) break;
     if (event.type == PropertyNotify && event.xproperty.atom == atoms[kFrameExtents]) break;
   }
