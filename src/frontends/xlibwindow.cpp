@@ -98,6 +98,8 @@ GC gc = nullptr;
 int width = 0, height = 0;  // the window's, as last configured
 XImage* image = nullptr;
 XShmSegmentInfo segment{};
+std::array<long, 4> sized_for_frame{};  // the frame that the window's size allows for
+bool frame_taken = false;  // the frame seen since mapping has been taken
 
 // For the window manager to tell its frame: long where it says that it answers (the answer
 // ends the wait, and a loaded machine can keep it a while), short where it does not.
@@ -280,25 +282,10 @@ bool make_image() {
   return true;
 }
 
-bool xlib_open(const std::string& title) {
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = 0;
-  attributes.event_mask =
-      KeyPressMask | ExposureMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
-  window = x.CreateWindow(display, root, 0, 0, 2 * kWindowStepWidth, 2 * kWindowStepHeight, 0,
-                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                          &attributes);
-  if (window == 0) return false;
-  XClassHint class_hint{const_cast<char*>("tavik"), const_cast<char*>("tavik")};
-  x.SetClassHint(display, window, &class_hint);
-  Atom delete_window = atoms[kDeleteWindow];
-  x.SetWMProtocols(display, window, &delete_window, 1);
-  const long pid = ::getpid();
-  x.ChangeProperty(display, window, atoms[kPid], XA_CARDINAL, 32, PropModeReplace,
-                   reinterpret_cast<const unsigned char*>(&pid), 1);
-  write_x11_window_title(display, window, title);
-
-  const std::array<long, 4> frame = frame_extents();
+// Sizes the window to the largest step that fits the usable area inside the given frame and
+// puts the framed window in the middle of that area.
+void size_for_frame(const std::array<long, 4>& frame) {
+  sized_for_frame = frame;
   std::array<long, 4> usable{0, 0, x.display_width(display, x.default_screen(display)),
                              x.display_height(display, x.default_screen(display))};
   cardinals(root, atoms[kWorkArea], usable.data(), 4);
@@ -319,6 +306,40 @@ bool xlib_open(const std::string& title) {
   x.SetWMNormalHints(display, window, &hints);
   x.MoveResizeWindow(display, window, hints.x, hints.y, static_cast<unsigned>(width),
                      static_cast<unsigned>(height));
+}
+
+// The first frame told after the window is mapped is the one it has. Where it is not the one
+// the window was sized for (a manager that answered the request late, or not at all), the
+// window is sized and placed again, once: without that the manager shrinks a window that no
+// longer fits inside its frame, and the picture is drawn into an odd size.
+void take_frame() {
+  if (frame_taken) return;
+  frame_taken = true;
+  std::array<long, 4> frame{};
+  if (cardinals(window, atoms[kFrameExtents], frame.data(), 4) == 4 && frame != sized_for_frame)
+    size_for_frame(frame);
+}
+
+bool xlib_open(const std::string& title) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0;
+  attributes.event_mask =
+      KeyPressMask | ExposureMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
+  window = x.CreateWindow(display, root, 0, 0, 2 * kWindowStepWidth, 2 * kWindowStepHeight, 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
+                          &attributes);
+  if (window == 0) return false;
+  XClassHint class_hint{const_cast<char*>("tavik"), const_cast<char*>("tavik")};
+  x.SetClassHint(display, window, &class_hint);
+  Atom delete_window = atoms[kDeleteWindow];
+  x.SetWMProtocols(display, window, &delete_window, 1);
+  const long pid = ::getpid();
+  x.ChangeProperty(display, window, atoms[kPid], XA_CARDINAL, 32, PropModeReplace,
+                   reinterpret_cast<const unsigned char*>(&pid), 1);
+  write_x11_window_title(display, window, title);
+
+  frame_taken = false;
+  size_for_frame(frame_extents());
   gc = x.CreateGC(display, window, 0, nullptr);
   x.MapWindow(display, window);
   // Drawn once it is on the screen; a size the window manager gives on the way is taken.
@@ -330,7 +351,11 @@ bool xlib_open(const std::string& title) {
       width = event.xconfigure.width;
       height = event.xconfigure.height;
     }
-    if (event.type == Expose && event.xexpose.count == 0) break;
+    if (event.type == PropertyNotify && event.xproperty.atom == atoms[kFrameExtents]) take_frame();
+    if (event.type == Expose && event.xexpose.count == 0) {
+      take_frame();  // a manager frames the window before it maps it
+      break;
+    }
   }
   return true;
 }
@@ -416,6 +441,10 @@ bool xlib_next_event(WindowEvent* out) {
         return true;
       case MappingNotify:
         x.RefreshKeyboardMapping(&event.xmapping);
+        break;
+      case PropertyNotify:
+        if (event.xproperty.window == window && event.xproperty.atom == atoms[kFrameExtents])
+          take_frame();
         break;
       default:
         break;

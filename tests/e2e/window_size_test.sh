@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window fits the desktop's usable area with its decorations, the next step of 320 by 240
 # down where the larger one would not. On X11: openbox on a 1280 by 980 screen, where 1280 by
-# 960 would leave no room for the frame: 960 by 720, the framed window centred on the screen.
+# 960 would leave no room for the frame: 960 by 720, the framed window centred on the screen,
+# also where the manager tells its frame only after the viewer has stopped waiting for it.
 # On Wayland: weston (its X11 back end, inside Xvfb) with its panel on a 1280 by 1024 output,
 # where the window with the title bar that libdecor draws lies wholly below the panel, wherever
 # weston places it. A key ends each.
@@ -15,12 +16,15 @@ here="$(dirname "$0")"
 start_x 1280x980x24
 # The window manager first, as on a desktop.
 start_window_manager
-TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>&1 &
-pid=$!
-window="$(find_window tavik)"
-if [ -z "$window" ]; then
-  fail "x11: no window appeared"
-else
+wm_pid="${x_pids[-1]}"
+
+# check_x11_window LABEL: the viewer's window, sized and centred as above; a key ends it.
+check_x11_window() {
+  window="$(find_window tavik)"
+  if [ -z "$window" ]; then
+    fail "x11, $1: no window appeared"
+    return
+  fi
   # The window manager's frame and any move take a moment; and the renderer may make the
   # window anew, so it is found again until it answers.
   geometry=""
@@ -35,18 +39,32 @@ else
   width="$(sed -n 's/^ *Width: *//p' <<<"$geometry")"
   height="$(sed -n 's/^ *Height: *//p' <<<"$geometry")"
   read -r frame_left frame_right frame_top frame_bottom < <(timeout 5 xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  [ "${width}x${height}" = 960x720 ] || fail "x11: the window is ${width}x${height}"
+  [ "${width}x${height}" = 960x720 ] || fail "x11, $1: the window is ${width}x${height}"
   [ $((y - frame_top)) -ge 0 ] && [ $((y + height + frame_bottom)) -le 980 ] ||
-    fail "x11: the framed window, rows $((y - frame_top)) to $((y + height + frame_bottom)), leaves the screen"
+    fail "x11, $1: the framed window, rows $((y - frame_top)) to $((y + height + frame_bottom)), leaves the screen"
   # Centred: as much room left of the frame as right of it, and above as below, within a pixel.
   room_x=$(((x - frame_left) - (1280 - (x + width + frame_right))))
   room_y=$(((y - frame_top) - (980 - (y + height + frame_bottom))))
   [ "${room_x#-}" -le 1 ] && [ "${room_y#-}" -le 1 ] ||
-    fail "x11: the framed window at ($((x - frame_left)), $((y - frame_top))) is not centred"
+    fail "x11, $1: the framed window at ($((x - frame_left)), $((y - frame_top))) is not centred"
   timeout 10 xdotool keydown --window "$window" space 2>/dev/null
   timeout 10 xdotool keyup space
-  timeout 10 tail --pid="$pid" -f /dev/null || fail "x11: a key did not end the viewing"
-fi
+  timeout 10 tail --pid="$pid" -f /dev/null || fail "x11, $1: a key did not end the viewing"
+}
+
+TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>&1 &
+pid=$!
+check_x11_window "a manager that answers"
+kill "$pid" 2>/dev/null
+
+# A manager that tells the frame only long after the viewer has given up waiting for it (a
+# loaded machine): the window is sized again for the frame that it gets.
+kill -STOP "$wm_pid"
+TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>&1 &
+pid=$!
+sleep 5
+kill -CONT "$wm_pid"
+check_x11_window "a manager that answers late"
 kill "$pid" 2>/dev/null
 
 start_x
