@@ -99,7 +99,7 @@ int width = 0, height = 0;  // the window's, as last configured
 XImage* image = nullptr;
 XShmSegmentInfo segment{};
 std::array<long, 4> sized_for_frame{};  // the frame that the window's size allows for
-bool frame_taken = false;  // the frame seen since mapping has been taken
+bool frame_taken = false;               // the frame seen since mapping has been taken
 
 // For the window manager to tell its frame: long where it says that it answers (the answer
 // ends the wait, and a loaded machine can keep it a while), short where it does not.
