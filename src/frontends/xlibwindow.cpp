@@ -99,7 +99,7 @@ int width = 0, height = 0;  // the window's, as last configured
 XImage* image = nullptr;
 XShmSegmentInfo segment{};
 std::array<long, 4> sized_for_frame{};  // the frame that the window's size allows for
-bool frame_taken = false;               // the frame seen since mapping has been taken
+bool frame_taken = false;               // the frame at the first mapping has been taken
 
 // For the window manager to tell its frame: long where it says that it answers (the answer
 // ends the wait, and a loaded machine can keep it a while), short where it does not.
@@ -308,10 +308,11 @@ void size_for_frame(const std::array<long, 4>& frame) {
                      static_cast<unsigned>(height));
 }
 
-// The first frame told after the window is mapped is the one it has. Where it is not the one
-// the window was sized for (a manager that answered the request late, or not at all), the
-// window is sized and placed again, once: without that the manager shrinks a window that no
-// longer fits inside its frame, and the picture is drawn into an odd size.
+// When the window manager first maps the window, it has framed it: where that frame is not the
+// one the window was sized for (a manager that answered the request late, or not at all), the
+// window is sized and placed again, once; without that the manager shrinks a window that does
+// not fit inside its frame, and the picture is drawn into an odd size. The frame told before
+// the mapping is not taken: a manager may tell it more than once while it frames the window.
 void take_frame() {
   if (frame_taken) return;
   frame_taken = true;
@@ -351,11 +352,8 @@ bool xlib_open(const std::string& title) {
       width = event.xconfigure.width;
       height = event.xconfigure.height;
     }
-    if (event.type == PropertyNotify && event.xproperty.atom == atoms[kFrameExtents]) take_frame();
-    if (event.type == Expose && event.xexpose.count == 0) {
-      take_frame();  // a manager frames the window before it maps it
-      break;
-    }
+    if (event.type == MapNotify && event.xmap.window == window) take_frame();
+    if (event.type == Expose && event.xexpose.count == 0) break;
   }
   return true;
 }
@@ -442,9 +440,8 @@ bool xlib_next_event(WindowEvent* out) {
       case MappingNotify:
         x.RefreshKeyboardMapping(&event.xmapping);
         break;
-      case PropertyNotify:
-        if (event.xproperty.window == window && event.xproperty.atom == atoms[kFrameExtents])
-          take_frame();
+      case MapNotify:
+        if (event.xmap.window == window) take_frame();
         break;
       default:
         break;

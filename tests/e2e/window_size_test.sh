@@ -25,21 +25,22 @@ check_x11_window() {
     fail "x11, $1: no window appeared"
     return
   fi
-  # The window manager's frame and any move take a moment; and the renderer may make the
-  # window anew, so it is found again until it answers.
+  # The window manager's frame, any move and a size taken again take a moment, the longer on
+  # a loaded machine; the window is found again each time, until it has the size it should.
   geometry=""
   for _ in $(seq 20); do
     sleep 1
     window="$(find_window tavik)"
     [ -n "$window" ] && geometry="$(timeout 5 xwininfo -id "$window" 2>/dev/null)" &&
-      grep -q "Width:" <<<"$geometry" && break
+      grep -q "Width: *960$" <<<"$geometry" && grep -q "Height: *720$" <<<"$geometry" && break
   done
   x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$geometry")"
   y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")"
   width="$(sed -n 's/^ *Width: *//p' <<<"$geometry")"
   height="$(sed -n 's/^ *Height: *//p' <<<"$geometry")"
   read -r frame_left frame_right frame_top frame_bottom < <(timeout 5 xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  [ "${width}x${height}" = 960x720 ] || fail "x11, $1: the window is ${width}x${height}"
+  [ "${width}x${height}" = 960x720 ] ||
+    fail "x11, $1: the window is ${width}x${height}, framed by $frame_left $frame_right $frame_top $frame_bottom; the viewer said: $(cat "$work/x11.err")"
   [ $((y - frame_top)) -ge 0 ] && [ $((y + height + frame_bottom)) -le 980 ] ||
     fail "x11, $1: the framed window, rows $((y - frame_top)) to $((y + height + frame_bottom)), leaves the screen"
   # Centred: as much room left of the frame as right of it, and above as below, within a pixel.
@@ -52,7 +53,7 @@ check_x11_window() {
   timeout 10 tail --pid="$pid" -f /dev/null || fail "x11, $1: a key did not end the viewing"
 }
 
-TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>&1 &
+TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>"$work/x11.err" &
 pid=$!
 check_x11_window "a manager that answers"
 kill "$pid" 2>/dev/null
@@ -60,7 +61,7 @@ kill "$pid" 2>/dev/null
 # A manager that tells the frame only long after the viewer has given up waiting for it (a
 # loaded machine): the window is sized again for the frame that it gets.
 kill -STOP "$wm_pid"
-TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>&1 &
+TAVIK_AUDIO=none "$tavik" "$samples/bars.gif" </dev/null >/dev/null 2>"$work/x11.err" &
 pid=$!
 sleep 5
 kill -CONT "$wm_pid"
