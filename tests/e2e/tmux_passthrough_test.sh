@@ -17,7 +17,10 @@ start_window_manager
 tmux_socket="tavik-passthrough-$$"
 printf 'set -g allow-passthrough on\nset -g focus-events on\n' >"$work/tmux.conf"
 printf 'set -g allow-passthrough on\n' >"$work/tmux-no-focus.conf"
-viewer="env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
+# The terminal outside answers through tmux before the viewer starts: its own questions are
+# what is tested, not how soon a terminal just started on a loaded machine answers.
+ready="/usr/bin/python3 $(cd "$here" && pwd)/outer_terminal_ready.py"
+viewer="$ready; env -u TAVIK_TERMINAL TAVIK_DISPLAY=terminal TAVIK_AUDIO=none $tavik $samples/bars.gif"
 inside_tmux="tmux -L $tmux_socket -f $work/tmux.conf new-session '$(inside_terminal "$viewer")'"
 
 # The pixels of a screenshot in the display's colours other than black, white and the greys.
