@@ -1,6 +1,8 @@
 #include "frontends/presentation.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "machine/palette.h"
 
@@ -28,32 +30,51 @@ uint8_t screen_color_at(const VideoMemory& memory, int column, int row) {
   return color;
 }
 
-// A byte of each plane at a time: the eight pixels it holds, from its high bit on, as
-// screen_color_at reads them one by one (the window reads the whole screen at every change).
-ScreenColors screen_colors_of(const VideoMemory& memory) {
-  ScreenColors colors;
-  for (int row = 0; row < kScreenRows; ++row) {
-    const int offset = (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;
-    uint8_t* out = &colors[static_cast<std::size_t>(row) * kScreenColumns];
-    for (int byte = 0; byte < kRowBytes; ++byte, out += 8) {
-      std::array<uint8_t, kPlaneOffsets.size()> planes;
-      for (std::size_t plane = 0; plane < planes.size(); ++plane) {
-        planes[plane] = memory[static_cast<std::size_t>(kPlaneOffsets[plane] + offset + byte)];
-      }
-      for (int bit = 0; bit < 8; ++bit) {
-        uint8_t color = 0;
-        for (std::size_t plane = 0; plane < planes.size(); ++plane) {
-          if ((planes[plane] >> (7 - bit)) & 1) color |= kPlaneColorBits[plane];
-        }
-        out[bit] = color;
-      }
+namespace {
+
+// A plane's byte spread over eight bytes, one a pixel, first pixel (the high bit) first: a
+// pixel's plane bit is 1 in its byte.
+constexpr std::array<uint64_t, 256> spread_bits() {
+  std::array<uint64_t, 256> spread{};
+  for (std::size_t byte = 0; byte < spread.size(); ++byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((byte >> (7 - bit)) & 1) spread[byte] |= uint64_t{1} << (8 * bit);
     }
   }
+  return spread;
+}
+constexpr std::array<uint64_t, 256> kSpreadBits = spread_bits();
+static_assert(std::endian::native == std::endian::little, "eight pixels stored as one word");
+
+// A byte of each plane at a time, eight pixels as one word: the colours as screen_color_at
+// reads them one by one (the window reads the whole screen at every change).
+void fill_screen_colors(const VideoMemory& memory, ScreenColors* colors) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    const int offset = (row & 1) * kOddRowBank + (row >> 1) * kRowBytes;
+    uint8_t* out = &(*colors)[static_cast<std::size_t>(row) * kScreenColumns];
+    for (int byte = 0; byte < kRowBytes; ++byte, out += 8) {
+      uint64_t eight = 0;
+      for (std::size_t plane = 0; plane < kPlaneOffsets.size(); ++plane) {
+        // A colour bit times a 0 or 1 byte stays inside its byte.
+        eight |=
+            kSpreadBits[memory[static_cast<std::size_t>(kPlaneOffsets[plane] + offset + byte)]] *
+            kPlaneColorBits[plane];
+      }
+      std::memcpy(out, &eight, sizeof eight);
+    }
+  }
+}
+
+}  // namespace
+
+ScreenColors screen_colors_of(const VideoMemory& memory) {
+  ScreenColors colors;
+  fill_screen_colors(memory, &colors);
   return colors;
 }
 
 const ScreenColors& screen_colors() {
-  current_colors = screen_colors_of(video_memory);
+  fill_screen_colors(video_memory, &current_colors);
   return current_colors;
 }
 
@@ -179,7 +200,20 @@ void screen_xrgb_sharp(const ScreenColors& colors, const SharpScale& scale, uint
       sharp_row(colors, step.first + 1, xrgb, scale.columns, lower.data());
       lower_row = step.first + 1;
     }
-    for (std::size_t x = 0; x < width; ++x) out[x] = blend(upper[x], lower[x], step.next_weight);
+    // Where a column takes one screen pixel, its two rows' colours blended at this row's
+    // weight come from a table of the 256 pairs, as blending them there would give.
+    std::array<uint32_t, 256> pairs;
+    for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+      pairs[pair] = blend(xrgb[pair >> 4], xrgb[pair & 15], step.next_weight);
+    }
+    const uint8_t* above = &colors[static_cast<std::size_t>(step.first) * kScreenColumns];
+    const uint8_t* below = above + kScreenColumns;
+    for (std::size_t x = 0; x < width; ++x) {
+      const SharpStep column = scale.columns[x];
+      out[x] = column.next_weight == 0
+                   ? pairs[static_cast<std::size_t>(above[column.first] << 4 | below[column.first])]
+                   : blend(upper[x], lower[x], step.next_weight);
+    }
   }
 }
 

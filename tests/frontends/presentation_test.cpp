@@ -76,4 +76,58 @@ TEST(SharpScaling, KeepsEveryEmulatedPixelExactAndBlendsOnlyAtSeams) {
   }
 }
 
+// The whole screen read a word at a time gives every pixel's colour as reading it alone does.
+TEST(ScreenColors, AreThoseOfEachPixelReadAlone) {
+  VideoMemory memory;
+  std::mt19937 random(11);
+  for (uint8_t& byte : memory) byte = static_cast<uint8_t>(random());
+  const ScreenColors colors = screen_colors_of(memory);
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      ASSERT_EQ(colors[static_cast<std::size_t>(row) * kScreenColumns + column],
+                screen_color_at(memory, column, row))
+          << column << "," << row;
+    }
+  }
+}
+
+// Each device pixel is its plan's blend, in each channel rounded, of the columns' blends in its
+// two rows (the rows' pairs come from a table where a column takes one screen pixel).
+TEST(SharpScaling, GivesEachPixelItsPlannedBlend) {
+  const ScreenColors colors = random_screen();
+  const auto mix = [](uint32_t a, uint32_t b, uint32_t weight) {
+    uint32_t mixed = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+      mixed |= ((x * (256 - weight) + y * weight + 128) >> 8) << shift;
+    }
+    return mixed;
+  };
+  for (const auto& [width, height] : {std::pair{1280, 960}, {1440, 1080}, {701, 526}}) {
+    const SharpScale scale = plan_sharp_scale(width, height);
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    screen_xrgb_sharp(colors, scale, pixels.data(), static_cast<std::size_t>(width));
+    const auto at = [&colors](int row, int column) {
+      return xrgb(colors[static_cast<std::size_t>(row) * kScreenColumns + column]);
+    };
+    for (int y = 0; y < height; ++y) {
+      const SharpStep down = scale.rows[static_cast<std::size_t>(y)];
+      for (int x = 0; x < width; ++x) {
+        const SharpStep across = scale.columns[static_cast<std::size_t>(x)];
+        const auto row_mix = [&](int row) {
+          return across.next_weight == 0
+                     ? at(row, across.first)
+                     : mix(at(row, across.first), at(row, across.first + 1), across.next_weight);
+        };
+        const uint32_t expected =
+            down.next_weight == 0
+                ? row_mix(down.first)
+                : mix(row_mix(down.first), row_mix(down.first + 1), down.next_weight);
+        ASSERT_EQ(pixels[static_cast<std::size_t>(y) * width + x], expected)
+            << width << "x" << height << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
