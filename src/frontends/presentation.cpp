@@ -148,10 +148,17 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
 
 // One screen row scaled across.
 void sharp_row(const ScreenColors& colors, int row, const std::array<uint32_t, 16>& xrgb,
-               const std::vector<SharpStep>& columns, uint32_t* out) {
+               const SharpScale& scale, uint32_t* out) {
   const uint8_t* line = &colors[static_cast<std::size_t>(row) * kScreenColumns];
-  for (std::size_t x = 0; x < columns.size(); ++x) {
-    const SharpStep step = columns[x];
+  if (scale.column_factor > 0) {  // plain blocks, as the steps say there
+    const auto factor = static_cast<std::size_t>(scale.column_factor);
+    for (std::size_t column = 0; column < kScreenColumns; ++column) {
+      std::fill_n(out + column * factor, factor, xrgb[line[column]]);
+    }
+    return;
+  }
+  for (std::size_t x = 0; x < scale.columns.size(); ++x) {
+    const SharpStep step = scale.columns[x];
     const uint32_t first = xrgb[line[step.first]];
     out[x] =
         step.next_weight == 0 ? first : blend(first, xrgb[line[step.first + 1]], step.next_weight);
@@ -166,6 +173,7 @@ SharpScale plan_sharp_scale(int width_px, int height_px) {
   scale.height = std::max(height_px, 1);
   scale.columns = sharp_steps(kScreenColumns, scale.width);
   scale.rows = sharp_steps(kScreenRows, scale.height);
+  if (scale.width % kScreenColumns == 0) scale.column_factor = scale.width / kScreenColumns;
   return scale;
 }
 
@@ -187,7 +195,7 @@ void screen_xrgb_sharp(const ScreenColors& colors, const SharpScale& scale, uint
         std::swap(upper, lower);
         lower_row = -1;
       } else {
-        sharp_row(colors, step.first, xrgb, scale.columns, upper.data());
+        sharp_row(colors, step.first, xrgb, scale, upper.data());
       }
       upper_row = step.first;
     }
@@ -197,7 +205,7 @@ void screen_xrgb_sharp(const ScreenColors& colors, const SharpScale& scale, uint
       continue;
     }
     if (lower_row != step.first + 1) {
-      sharp_row(colors, step.first + 1, xrgb, scale.columns, lower.data());
+      sharp_row(colors, step.first + 1, xrgb, scale, lower.data());
       lower_row = step.first + 1;
     }
     // Where a column takes one screen pixel, its two rows' colours blended at this row's

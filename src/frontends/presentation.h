@@ -64,6 +64,7 @@ struct SharpStep {
 struct SharpScale {
   int width = 0, height = 0;
   std::vector<SharpStep> columns, rows;
+  int column_factor = 0;  // a whole multiple of 640 across: each column that many pixels wide
 };
 SharpScale plan_sharp_scale(int width_px, int height_px);
 
