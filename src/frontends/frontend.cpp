@@ -33,3 +33,7 @@ void front_end_tick() {
   front_end->progress();
   if (terminal_escape_pressed()) viewing_stop_requested = true;
 }
+
+void front_end_progress_from_now() {
+  last_progress_ns = monotonic_ns();
+}

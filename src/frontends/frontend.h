@@ -69,3 +69,6 @@ extern bool viewing_stop_requested;
 // Lets the front end show its progress at a modest rate, and looks for Escape typed in the
 // terminal; cheap enough for every file read.
 void front_end_tick();
+// Starts the progress interval anew when a wait ends: an image that decodes within it is shown
+// whole at its complete screen, not first in part (in an animation, a part of each image).
+void front_end_progress_from_now();
