@@ -1,6 +1,8 @@
 #include "support/recording.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "frontends/frontend.h"
 #include "host/settings.h"
@@ -11,6 +13,8 @@ std::deque<uint8_t> scripted_keys;
 int64_t recorded_clock_ms = 0;
 int64_t scheduled_key_ms = kNoScheduledKey;
 int64_t recorded_show_ms = 0;
+int64_t recorded_pause_sleep_ms = 0;
+std::vector<std::size_t> recorded_progress_pauses;
 std::vector<uint8_t> recorded_complete_screens;
 
 namespace {
@@ -41,6 +45,7 @@ void record_beep(uint16_t divisor) {
 }
 bool record_key_pause(uint32_t duration_ms) {
   recorded_events.push_back("pause " + std::to_string(duration_ms));
+  std::this_thread::sleep_for(std::chrono::milliseconds(recorded_pause_sleep_ms));
   const int64_t end_ms = recorded_clock_ms + duration_ms;
   if (scheduled_key_ms != kNoScheduledKey && scheduled_key_ms <= end_ms) {
     recorded_clock_ms = std::max(recorded_clock_ms, scheduled_key_ms);
@@ -53,6 +58,9 @@ bool record_key_pause(uint32_t duration_ms) {
 int64_t record_clock() {
   return recorded_clock_ms;
 }
+void record_progress() {
+  recorded_progress_pauses.push_back(recorded_events_starting("pause").size());
+}
 void record_screen_complete(uint8_t moment) {
   recorded_complete_screens.push_back(moment);
   recorded_clock_ms += recorded_show_ms;
@@ -64,6 +72,7 @@ const FrontEnd recording_front_end{.name = "recording",
                                    .console_written = record_text,
                                    .key_wait = record_key_wait,
                                    .beeped = record_beep,
+                                   .progress = record_progress,
                                    .screen_complete = record_screen_complete,
                                    .key_pause = record_key_pause,
                                    .clock_ms = record_clock};
@@ -82,6 +91,8 @@ void use_recording_front_end() {
   recorded_clock_ms = 0;
   scheduled_key_ms = kNoScheduledKey;
   recorded_show_ms = 0;
+  recorded_pause_sleep_ms = 0;
+  recorded_progress_pauses.clear();
   recorded_complete_screens.clear();
 }
 

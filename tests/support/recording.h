@@ -26,6 +26,11 @@ extern int64_t scheduled_key_ms;
 // What showing the complete screen costs on that clock, as drawing it would (0 unless a test
 // sets it).
 extern int64_t recorded_show_ms;
+// Real milliseconds that each pause sleeps besides (0 unless a test sets it), for what runs on
+// the real clock, as the pace of progress views does.
+extern int64_t recorded_pause_sleep_ms;
+// For each progress view, the number of pauses before it.
+extern std::vector<std::size_t> recorded_progress_pauses;
 // The moments (ScreenMoment) at which the screen was shown complete, in order.
 extern std::vector<uint8_t> recorded_complete_screens;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "color/colormap.h"
 #include "frontends/frontend.h"
 #include "frontends/presentation.h"
@@ -301,6 +303,29 @@ TEST(Animation, EveryPauseTheKeyWaitAndTheEndShowTheCompleteScreen) {
   EXPECT_EQ(recorded_complete_screens,
             (std::vector<uint8_t>{kPauseMoment, kPauseMoment, kPauseMoment, kKeyWaitMoment,
                                   kViewingEndMoment}));
+}
+
+// After a pause longer than the interval of progress views, the next image decodes at once:
+// it is shown whole at its own pause, not first in part by a progress view. Its noise takes
+// several reads of the file, each of which may give one.
+TEST(Animation, AnImageAfterAPauseIsShownWholeNotFirstInPart) {
+  reset_program();
+  recorded_pause_sleep_ms = 80;
+  settings.gif89a = Gif89aChoice::kShow;
+  std::mt19937 random(5);
+  std::vector<GifImage> images;
+  for (int image = 0; image < 3; ++image) {
+    GifImage noise = filled(0, 0, 200, 100, kRed);
+    for (uint8_t& pixel : noise.pixels) pixel = static_cast<uint8_t>(random() % 16);
+    noise.control = control(0, 10);
+    images.push_back(noise);
+  }
+  const std::vector<uint8_t> bytes = encode_gif(animation(images));
+  ASSERT_GT(bytes.size(), 3 * 8192u);
+  add_file("anim.gif", bytes);
+  run_tavik({"anim.gif"});
+  ASSERT_EQ(recorded_events_starting("pause").size(), 3u);
+  for (const std::size_t pauses : recorded_progress_pauses) EXPECT_EQ(pauses, 0u);
 }
 
 // A front end that takes 150 ms to show each image of 100 ms falls behind: an image that is
